@@ -2,7 +2,7 @@
 #include "ui_dialogsetserialport.h"
 
 DialogSetSerialPort::DialogSetSerialPort(int baudIndex, int parityIndex, int dataBitsIndex, int stopBitsIndex,
-                                         int timeoutIndex, int retryIndex, QWidget *parent)
+    int timeoutIndex, int retryIndex, QWidget *parent)
     : QDialog(parent)
     , ui(new Ui::DialogSetSerialPort)
 {

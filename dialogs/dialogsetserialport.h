@@ -13,8 +13,8 @@ class DialogSetSerialPort : public QDialog
     Q_OBJECT
 
 public:
-    DialogSetSerialPort(int baudIndex, int parityIndex, int dataBitsIndex, int stopBitsIndex, int timeoutIndex,
-                        int retryIndex, QWidget *parent = nullptr);
+    DialogSetSerialPort(int baudIndex, int parityIndex, int dataBitsIndex, int stopBitsIndex,
+        int timeoutIndex, int retryIndex, QWidget *parent = nullptr);
     ~DialogSetSerialPort() override;
 
 private:

@@ -2,9 +2,9 @@
 
 #include <QApplication>
 #include <QBoxLayout>
-#include <QSpacerItem>
 #include <QLabel>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QTimer>
 #include <QtTest>
 
@@ -100,15 +100,15 @@ void TestDialogInitReport::lines_data()
     QTest::newRow("all zero") << flagsWith(0) << allFailed;
     QTest::newRow("all one") << flagsWith(1) << allOk;
     QTest::newRow("all 0xFF") << flagsWith('\xFF') << allOk;
-    QTest::newRow("any non-zero value") << flagsWith(0, { 0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12 }, '\x80') << allOk;
+    QTest::newRow("any non-zero value")
+        << flagsWith(0, { 0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12 }, '\x80') << allOk;
     QTest::newRow("only unshown flags set") << flagsWith(0, { 1, 11, 13, 14 }) << allFailed;
     QTest::newRow("only unshown flags clear") << flagsWith(1, { 1, 11, 13, 14 }, 0) << allOk;
-    QTest::newRow("alternate lines") << flagsWith(0, { 0, 3, 5, 7, 9, 12 }, 2)
-                                     << QVector<bool>{ true, false, true, false, true, false,
-                                                       true, false, true, false, true };
-    QTest::newRow("first and last only") << flagsWith(0, { 0, 12 })
-                                         << QVector<bool>{ true, false, false, false, false, false,
-                                                           false, false, false, false, true };
+    QTest::newRow("alternate lines") << flagsWith(0, { 0, 3, 5, 7, 9, 12 },
+        2) << QVector<bool> { true, false, true, false, true, false, true, false, true, false, true };
+    QTest::newRow("first and last only")
+        << flagsWith(0, { 0, 12 })
+        << QVector<bool> { true, false, false, false, false, false, false, false, false, false, true };
 }
 
 void TestDialogInitReport::lines()
@@ -124,8 +124,8 @@ void TestDialogInitReport::lines()
         QVERIFY2(label, Lines[i].label);
         const bool ok = success[i];
         QCOMPARE(label->text(), QString::fromUtf8(ok ? Lines[i].ok : Lines[i].failed));
-        QCOMPARE(label->styleSheet(), ok ? QStringLiteral("color: rgb(0, 0, 0);")
-                                         : QStringLiteral("color: rgb(255, 0, 0);"));
+        QCOMPARE(label->styleSheet(),
+            ok ? QStringLiteral("color: rgb(0, 0, 0);") : QStringLiteral("color: rgb(255, 0, 0);"));
         label->ensurePolished();
         QCOMPARE(label->palette().color(QPalette::WindowText), ok ? Black : Red);
     }

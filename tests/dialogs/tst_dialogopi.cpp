@@ -2,10 +2,10 @@
 
 #include <QApplication>
 #include <QBoxLayout>
-#include <QSpacerItem>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QTimer>
 #include <QtTest>
 
@@ -22,18 +22,19 @@ private slots:
     void repeatedRunsLeaveNothingBehind();
 
 private:
-    static Identity identity(uchar manufacturer, uchar type, uchar software, uchar hardware, uchar id0, uchar id1,
-                             uchar id2)
+    static Identity identity(
+        uchar manufacturer, uchar type, uchar software, uchar hardware, uchar id0, uchar id1, uchar id2)
     {
         // bytes 2, 3, 4 and 7 are never shown: fill them with noise
-        const uchar bytes[11] = { manufacturer, type, 0xA5, 0x5A, 0xC3, software, hardware, 0x3C, id0, id1, id2 };
+        const uchar bytes[11]
+            = { manufacturer, type, 0xA5, 0x5A, 0xC3, software, hardware, 0x3C, id0, id1, id2 };
         return Identity(reinterpret_cast<const char *>(bytes), sizeof bytes);
     }
     static QStringList shownLines(const DialogOPI &d)
     {
         QStringList lines;
-        for (const char *name :
-             { "label_Type", "label_SoftwareVer", "label_HardwareVer", "label_SerialId", "label_Manufacturer" })
+        for (const char *name : { "label_Type", "label_SoftwareVer", "label_HardwareVer", "label_SerialId",
+                 "label_Manufacturer" })
             lines << d.findChild<QLabel *>(name)->text();
         return lines;
     }
@@ -42,7 +43,8 @@ private:
 void TestDialogOPI::form()
 {
     const Identity id = identity(17, 10, 1, 9, 0, 0, 1);
-    DialogOPI d("智能温度(HART)变送器 V1.05 (2017-04-07)", reinterpret_cast<const uchar *>(id.constData()), nullptr);
+    DialogOPI d(
+        "智能温度(HART)变送器 V1.05 (2017-04-07)", reinterpret_cast<const uchar *>(id.constData()), nullptr);
     QCOMPARE(d.objectName(), QStringLiteral("DialogOPI"));
     QCOMPARE(d.windowTitle(), QStringLiteral("智能温度(HART)变送器 V1.05 (2017-04-07)"));
     QCOMPARE(d.size(), QSize(418, 154));
@@ -52,13 +54,15 @@ void TestDialogOPI::form()
 
     // Window icon: the transmitter picture of the bundle.
     QVERIFY(!d.windowIcon().isNull());
-    const QImage shown = d.windowIcon().pixmap(QSize(128, 128)).toImage().convertToFormat(QImage::Format_ARGB32);
-    const QImage bundled = QImage(":/images/images/shouhuiicon_07.png").convertToFormat(QImage::Format_ARGB32);
+    const QImage shown
+        = d.windowIcon().pixmap(QSize(128, 128)).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage bundled
+        = QImage(":/images/images/shouhuiicon_07.png").convertToFormat(QImage::Format_ARGB32);
     QVERIFY(!bundled.isNull());
     QCOMPARE(shown, bundled);
 
-    const char *const labels[] = { "label_Type", "label_SoftwareVer", "label_HardwareVer", "label_SerialId",
-                                   "label_Manufacturer" };
+    const char *const labels[]
+        = { "label_Type", "label_SoftwareVer", "label_HardwareVer", "label_SerialId", "label_Manufacturer" };
     auto *layout = d.findChild<QVBoxLayout *>("verticalLayout");
     QVERIFY(layout);
     for (int i = 0; i < 5; ++i) {
@@ -89,22 +93,22 @@ void TestDialogOPI::labelTexts_data()
     QTest::addColumn<Identity>("bytes");
     QTest::addColumn<QStringList>("lines");
     QTest::newRow("all zero") << Identity(11, '\0')
-                              << QStringList{ "设备类型: 未知设备类型", "软件版本: v0", "硬件版本: v0.0",
-                                              "设备编号: No.0", "制 造 商: 未知制造商" };
+                              << QStringList { "设备类型: 未知设备类型", "软件版本: v0", "硬件版本: v0.0",
+                                     "设备编号: No.0", "制 造 商: 未知制造商" };
     QTest::newRow("own transmitter") << identity(17, 10, 3, 0x0B, 0x00, 0x30, 0x39)
-                                     << QStringList{ "设备类型: HART温度变送器", "软件版本: v3", "硬件版本: v1.3",
-                                                     "设备编号: No.12345", "制 造 商: " };
+                                     << QStringList { "设备类型: HART温度变送器", "软件版本: v3",
+                                            "硬件版本: v1.3", "设备编号: No.12345", "制 造 商: " };
     QTest::newRow("largest values") << identity(0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF)
-                                    << QStringList{ "设备类型: 未知设备类型", "软件版本: v255", "硬件版本: v31.7",
-                                                    "设备编号: No.16777215", "制 造 商: 未知制造商" };
-    QTest::newRow("type known, maker not") << identity(16, 10, 1, 0x08, 0x01, 0x00, 0x00)
-                                           << QStringList{ "设备类型: HART温度变送器", "软件版本: v1",
-                                                           "硬件版本: v1.0", "设备编号: No.65536",
-                                                           "制 造 商: 未知制造商" };
+                                    << QStringList { "设备类型: 未知设备类型", "软件版本: v255",
+                                           "硬件版本: v31.7", "设备编号: No.16777215",
+                                           "制 造 商: 未知制造商" };
+    QTest::newRow("type known, maker not")
+        << identity(16, 10, 1, 0x08, 0x01, 0x00, 0x00)
+        << QStringList { "设备类型: HART温度变送器", "软件版本: v1", "硬件版本: v1.0", "设备编号: No.65536",
+               "制 造 商: 未知制造商" };
     QTest::newRow("maker known, type not") << identity(17, 11, 128, 0x07, 0x80, 0x00, 0x01)
-                                           << QStringList{ "设备类型: 未知设备类型", "软件版本: v128",
-                                                           "硬件版本: v0.7", "设备编号: No.8388609",
-                                                           "制 造 商: " };
+                                           << QStringList { "设备类型: 未知设备类型", "软件版本: v128",
+                                                  "硬件版本: v0.7", "设备编号: No.8388609", "制 造 商: " };
 }
 
 void TestDialogOPI::labelTexts()

@@ -48,7 +48,7 @@ private:
 };
 
 static const char *const ListNames[] = { "comboBox_Buad", "comboBox_Parity", "comboBox_DataBit",
-                                         "comboBox_StopBit", "comboBox_TimeOut", "comboBox_Retry" };
+    "comboBox_StopBit", "comboBox_TimeOut", "comboBox_Retry" };
 
 void TestDialogSetSerialPort::form()
 {
@@ -124,12 +124,13 @@ void TestDialogSetSerialPort::lists_data()
 {
     QTest::addColumn<int>("row");
     QTest::addColumn<QStringList>("items");
-    QTest::newRow("comboBox_Buad") << 0 << QStringList{ "1200", "2400", "4800", "9600" };
-    QTest::newRow("comboBox_Parity") << 1 << QStringList{ "NONE", "ODD", "EVEN" };
-    QTest::newRow("comboBox_DataBit") << 2 << QStringList{ "5", "6", "7", "8" };
-    QTest::newRow("comboBox_StopBit") << 3 << QStringList{ "1", "2" };
-    QTest::newRow("comboBox_TimeOut") << 4 << QStringList{ "500", "1000", "1500", "2000", "3000", "4000", "5000" };
-    QTest::newRow("comboBox_Retry") << 5 << QStringList{ "1", "2", "3", "4", "5", "6", "7", "8", "9", "10" };
+    QTest::newRow("comboBox_Buad") << 0 << QStringList { "1200", "2400", "4800", "9600" };
+    QTest::newRow("comboBox_Parity") << 1 << QStringList { "NONE", "ODD", "EVEN" };
+    QTest::newRow("comboBox_DataBit") << 2 << QStringList { "5", "6", "7", "8" };
+    QTest::newRow("comboBox_StopBit") << 3 << QStringList { "1", "2" };
+    QTest::newRow("comboBox_TimeOut")
+        << 4 << QStringList { "500", "1000", "1500", "2000", "3000", "4000", "5000" };
+    QTest::newRow("comboBox_Retry") << 5 << QStringList { "1", "2", "3", "4", "5", "6", "7", "8", "9", "10" };
 }
 
 void TestDialogSetSerialPort::lists()
@@ -156,7 +157,8 @@ void TestDialogSetSerialPort::tabOrder()
     QStringList expected;
     for (const char *name : ListNames)
         expected << name;
-    expected << "pushButton_Enter" << "pushButton_Cancel";
+    expected << "pushButton_Enter"
+             << "pushButton_Cancel";
     QStringList chain;
     QWidget *w = d.findChild<QWidget *>(ListNames[0]);
     for (int i = 0; i < expected.size(); ++i) {
@@ -172,12 +174,13 @@ void TestDialogSetSerialPort::okReturnsChosenIndexes_data()
 {
     QTest::addColumn<Indexes>("given");
     QTest::addColumn<Indexes>("returned");
-    QTest::newRow("first-start defaults") << Indexes{ 0, 1, 3, 0, 1, 3 } << Indexes{ 0, 1, 3, 0, 1, 3 };
-    QTest::newRow("first items") << Indexes{ 0, 0, 0, 0, 0, 0 } << Indexes{ 0, 0, 0, 0, 0, 0 };
-    QTest::newRow("last items") << Indexes{ 3, 2, 3, 1, 6, 9 } << Indexes{ 3, 2, 3, 1, 6, 9 };
-    QTest::newRow("one past each list") << Indexes{ 4, 3, 4, 2, 7, 10 } << Indexes{ -1, -1, -1, -1, -1, -1 };
-    QTest::newRow("negative") << Indexes{ -1, 1, -5, 0, 2, -1 } << Indexes{ -1, 1, -1, 0, 2, -1 };
-    QTest::newRow("retry 12 only") << Indexes{ 2, 0, 2, 1, 5, 12 } << Indexes{ 2, 0, 2, 1, 5, -1 };
+    QTest::newRow("first-start defaults") << Indexes { 0, 1, 3, 0, 1, 3 } << Indexes { 0, 1, 3, 0, 1, 3 };
+    QTest::newRow("first items") << Indexes { 0, 0, 0, 0, 0, 0 } << Indexes { 0, 0, 0, 0, 0, 0 };
+    QTest::newRow("last items") << Indexes { 3, 2, 3, 1, 6, 9 } << Indexes { 3, 2, 3, 1, 6, 9 };
+    QTest::newRow("one past each list")
+        << Indexes { 4, 3, 4, 2, 7, 10 } << Indexes { -1, -1, -1, -1, -1, -1 };
+    QTest::newRow("negative") << Indexes { -1, 1, -5, 0, 2, -1 } << Indexes { -1, 1, -1, 0, 2, -1 };
+    QTest::newRow("retry 12 only") << Indexes { 2, 0, 2, 1, 5, 12 } << Indexes { 2, 0, 2, 1, 5, -1 };
 }
 
 void TestDialogSetSerialPort::okReturnsChosenIndexes()
@@ -193,7 +196,7 @@ void TestDialogSetSerialPort::okReturnsChosenIndexes()
 void TestDialogSetSerialPort::changedListsReturnedByOk()
 {
     DialogSetSerialPort d(0, 1, 3, 0, 1, 3);
-    const Indexes chosen{ 3, 2, 0, 1, 6, 9 };
+    const Indexes chosen { 3, 2, 0, 1, 6, 9 };
     const int result = runAndPress(&d, [&] {
         for (int i = 0; i < 6; ++i)
             d.findChild<QComboBox *>(ListNames[i])->setCurrentIndex(chosen[i]);
@@ -213,9 +216,9 @@ void TestDialogSetSerialPort::cancelLeavesMembers_data()
 void TestDialogSetSerialPort::cancelLeavesMembers()
 {
     QFETCH(bool, escape);
-    Indexes callerSettings{ 0, 1, 3, 0, 1, 3 };
+    Indexes callerSettings { 0, 1, 3, 0, 1, 3 };
     DialogSetSerialPort d(callerSettings[0], callerSettings[1], callerSettings[2], callerSettings[3],
-                          callerSettings[4], callerSettings[5]);
+        callerSettings[4], callerSettings[5]);
     const Indexes before = members(d);
     const int result = runAndPress(&d, [&] {
         for (const char *name : ListNames)

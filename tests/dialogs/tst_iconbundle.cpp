@@ -17,8 +17,8 @@ void TestIconBundle::pictures_data()
 {
     QTest::addColumn<int>("pixels");
     QTest::newRow("shouhuiicon_07.png") << 128;
-    for (const char *name : { "Exit.png", "Synchronize.png", "report_magnify.png", "Reset.png", "report_disk.png",
-                              "About.png", "Stop.png", "contact.png" })
+    for (const char *name : { "Exit.png", "Synchronize.png", "report_magnify.png", "Reset.png",
+             "report_disk.png", "About.png", "Stop.png", "contact.png" })
         QTest::newRow(name) << 32;
 }
 
@@ -52,7 +52,7 @@ void TestIconBundle::pictures()
 
     const QIcon icon(path);
     QVERIFY(!icon.isNull());
-    QCOMPARE(icon.availableSizes(), QList<QSize>{ QSize(pixels, pixels) });
+    QCOMPARE(icon.availableSizes(), QList<QSize> { QSize(pixels, pixels) });
 }
 
 QTEST_MAIN(TestIconBundle)
