@@ -55,9 +55,9 @@ void TestDialogOPI::form()
     // Window icon: the transmitter picture of the bundle.
     QVERIFY(!d.windowIcon().isNull());
     const QImage shown
-        = d.windowIcon().pixmap(QSize(128, 128)).toImage().convertToFormat(QImage::Format_ARGB32);
+        = d.windowIcon().pixmap(QSize(128, 128)).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const QImage bundled
-        = QImage(":/images/images/shouhuiicon_07.png").convertToFormat(QImage::Format_ARGB32);
+        = QImage(":/images/images/shouhuiicon_07.png").convertToFormat(QImage::Format_ARGB32_Premultiplied);
     QVERIFY(!bundled.isNull());
     QCOMPARE(shown, bundled);
 
