@@ -15,6 +15,9 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     constructing = true;
 
     ui->setupUi(this);
+    // The form's 850 x 526 suits compact desktop fonts; where the platform's fonts need more
+    // room the window stays fixed in size but grows to hold the whole form.
+    setFixedSize(size().expandedTo(minimumSizeHint()));
     versionText = tr("V1.05 (2017-04-07)");
 
     ui->actionParaConfig->setVisible(false);
