@@ -8,8 +8,8 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
-    QCoreApplication::addLibraryPath(QCoreApplication::applicationDirPath() + QDir::separator()
-                                     + QStringLiteral("./plugins"));
+    QCoreApplication::addLibraryPath(
+        QCoreApplication::applicationDirPath() + QDir::separator() + QStringLiteral("./plugins"));
 
     MainWindow window;
     window.show();

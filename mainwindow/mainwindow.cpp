@@ -10,7 +10,9 @@ const int MaxDeviceNumber = 0xFFFFFF; // 24-bit device and final assembly number
 const int PageParameters = 0;
 }
 
-MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWindow)
+MainWindow::MainWindow(QWidget *parent)
+    : QMainWindow(parent)
+    , ui(new Ui::MainWindow)
 {
     constructing = true;
 

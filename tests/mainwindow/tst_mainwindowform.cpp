@@ -29,37 +29,44 @@ QVector<FormObject> formObjects()
 {
     QVector<FormObject> t;
     auto add = [&t](const char *name, const char *cls, const QString &text, const char *place,
-                    const QVariantMap &props = {}) {
-        t.append({QString::fromLatin1(name), QString::fromLatin1(cls), text, QString::fromLatin1(place), props});
+                   const QVariantMap &props = {}) {
+        t.append(
+            { QString::fromLatin1(name), QString::fromLatin1(cls), text, QString::fromLatin1(place), props });
     };
-    auto icon = [](const char *file) { return QVariantMap{{"icon", QString::fromLatin1(file)}}; };
-    const QVariantMap right{{"align", RightAligned}};
-    const QVariantMap centred{{"align", Centred}};
-    const QVariantMap readOnly{{"readOnly", true}};
-    const QVariantMap width60{{"minimumWidth", 60}, {"maximumWidth", 60}};
-    const QVariantMap collect{{"maximumWidth", 60}};
-    const QVariantMap display{{"font", DisplayFont}, {"align", RightAligned}};
+    const QVariantMap right { { "align", RightAligned } };
+    const QVariantMap centred { { "align", Centred } };
+    const QVariantMap readOnly { { "readOnly", true } };
+    const QVariantMap width60 { { "minimumWidth", 60 }, { "maximumWidth", 60 } };
+    const QVariantMap collect { { "maximumWidth", 60 } };
+    const QVariantMap display { { "font", DisplayFont }, { "align", RightAligned } };
 
-    add("MainWindow", "QMainWindow", "", "", {{"fixedSize", QSize(850, 526)}, {"icon", "shouhuiicon_07.png"}});
-    add("actionExit", "QAction", "退出(&X)", "", {{"icon", "Exit.png"}, {"shortcut", "Ctrl+X"}, {"checkable", false}});
-    add("actionSynchronize", "QAction", "联机测试", "", {{"icon", "Synchronize.png"}, {"toolTip", "连接当前工位号仪表"}});
-    add("actionSearchMeter", "QAction", "搜索仪表", "", {{"icon", "report_magnify.png"}, {"toolTip", "搜索在线仪表"}});
-    add("actionResetMeter", "QAction", "复位仪表", "", {{"icon", "Reset.png"}, {"toolTip", "复位仪表"}});
-    add("actionParaConfig", "QAction", "参数组态", "", {{"icon", "report_disk.png"}, {"toolTip", "设置仪表基本参数"}});
+    add("MainWindow", "QMainWindow", "", "",
+        { { "fixedSize", QSize(850, 526) }, { "icon", "shouhuiicon_07.png" } });
+    add("actionExit", "QAction", "退出(&X)", "",
+        { { "icon", "Exit.png" }, { "shortcut", "Ctrl+X" }, { "checkable", false } });
+    add("actionSynchronize", "QAction", "联机测试", "",
+        { { "icon", "Synchronize.png" }, { "toolTip", "连接当前工位号仪表" } });
+    add("actionSearchMeter", "QAction", "搜索仪表", "",
+        { { "icon", "report_magnify.png" }, { "toolTip", "搜索在线仪表" } });
+    add("actionResetMeter", "QAction", "复位仪表", "",
+        { { "icon", "Reset.png" }, { "toolTip", "复位仪表" } });
+    add("actionParaConfig", "QAction", "参数组态", "",
+        { { "icon", "report_disk.png" }, { "toolTip", "设置仪表基本参数" } });
     add("actionProduceTest", "QAction", "生产调试", "",
-        {{"icon", "report_disk.png"}, {"toolTip", "仪表生产调试初始化"}});
+        { { "icon", "report_disk.png" }, { "toolTip", "仪表生产调试初始化" } });
     add("actionProductInformation", "QAction", "产品信息", "",
-        {{"icon", "About.png"}, {"toolTip", "产品信息的基本信息"}});
-    add("actionStopConnect", "QAction", "停止通讯", "", {{"icon", "Stop.png"}, {"toolTip", "停止通讯连接"}});
+        { { "icon", "About.png" }, { "toolTip", "产品信息的基本信息" } });
+    add("actionStopConnect", "QAction", "停止通讯", "",
+        { { "icon", "Stop.png" }, { "toolTip", "停止通讯连接" } });
     add("actionSetSerialPort", "QAction", "通讯设置(&S)...", "",
-        {{"icon", "contact.png"}, {"iconText", "通讯设置"}, {"toolTip", "通讯设置"},
-         {"statusTip", "设置通讯的基本参数"}, {"checkable", false}});
+        { { "icon", "contact.png" }, { "iconText", "通讯设置" }, { "toolTip", "通讯设置" },
+            { "statusTip", "设置通讯的基本参数" }, { "checkable", false } });
     add("actionHART", "QAction", "HART通讯", "",
-        {{"icon", ""}, {"checkable", true}, {"checked", false}, {"toolTip", "HART通讯模式"}});
+        { { "icon", "" }, { "checkable", true }, { "checked", false }, { "toolTip", "HART通讯模式" } });
     add("actionTowLine", "QAction", "二线制通讯", "",
-        {{"icon", ""}, {"checkable", true}, {"checked", false}, {"toolTip", "二线制通讯模式"}});
+        { { "icon", "" }, { "checkable", true }, { "checked", false }, { "toolTip", "二线制通讯模式" } });
     add("centralWidget", "QWidget", "", "");
-    add("stackedWidget", "QStackedWidget", "", "verticalLayout 0", {{"currentIndex", 1}, {"count", 2}});
+    add("stackedWidget", "QStackedWidget", "", "verticalLayout 0", { { "currentIndex", 1 }, { "count", 2 } });
 
     // Page 0.
     add("page", "QWidget", "", "");
@@ -76,7 +83,7 @@ QVector<FormObject> formObjects()
     add("pushButton_Curr_Exit_2", "QPushButton", "退出", "gridLayout 2 3");
     add("label", "QLabel", "输出方向：", "horizontalLayout_12 0");
     add("comboBox_Curr_Dir", "QComboBox", "正向", "horizontalLayout_12 1",
-        {{"items", QStringList{"正向", "反向"}}, {"currentIndex", 0}});
+        { { "items", QStringList { "正向", "反向" } }, { "currentIndex", 0 } });
     add("pushButton_Dir_Read", "QPushButton", "读取", "horizontalLayout_12 2");
     add("pushButton_Dir_Write", "QPushButton", "修改", "horizontalLayout_12 3");
 
@@ -86,26 +93,27 @@ QVector<FormObject> formObjects()
 
     add("groupBox_8", "QGroupBox", "", "gridLayout_7 2 0 1 2");
     add("lineEdit_Pv", "QLineEdit", "", "horizontalLayout_7 0",
-        {{"minimumWidth", 120}, {"font", DisplayFont}, {"styleSheet", "color: rgb(255, 0, 0);"},
-         {"align", RightAligned}, {"readOnly", true}});
+        { { "minimumWidth", 120 }, { "font", DisplayFont }, { "styleSheet", "color: rgb(255, 0, 0);" },
+            { "align", RightAligned }, { "readOnly", true } });
     add("label_Pv_Unit", "QLabel", "?", "horizontalLayout_7 1", centred);
     add("lineEdit_Current", "QLineEdit", "", "horizontalLayout_7 2",
-        {{"font", DisplayFont}, {"align", RightAligned}, {"readOnly", true}, {"styleSheet", ""}});
+        { { "font", DisplayFont }, { "align", RightAligned }, { "readOnly", true }, { "styleSheet", "" } });
     add("label_23", "QLabel", "mA", "horizontalLayout_7 3", centred);
     add("lineEdit_Percent", "QLineEdit", "", "horizontalLayout_7 4",
-        {{"font", DisplayFont}, {"styleSheet", ""}, {"align", RightAligned}, {"readOnly", true}});
+        { { "font", DisplayFont }, { "styleSheet", "" }, { "align", RightAligned }, { "readOnly", true } });
     add("label_24", "QLabel", "%", "horizontalLayout_7 5", centred);
     add("lineEdit_RealCjc", "QLineEdit", "", "horizontalLayout_7 6", display);
     add("label_Cjc_Unit", "QLabel", "?", "horizontalLayout_7 7");
     add("pushButton_Start_Stop", "QPushButton", "启动", "horizontalLayout_7 9",
-        {{"minimumHeight", 35}, {"checkable", true}, {"checked", false}});
+        { { "minimumHeight", 35 }, { "checkable", true }, { "checked", false } });
 
     add("groupBox_3", "QGroupBox", "传感器设置", "gridLayout_7 0 1");
     add("label_3", "QLabel", "输入类型：", "gridLayout_2 0 0", right);
     add("comboBox_SensorType", "QComboBox", "Cu50", "gridLayout_2 0 1 1 3",
-        {{"items", QStringList{"Cu50", "Pt100", "Type B", "Type E", "Type J", "Type K", "Type N", "Type R",
-                               "Type S", "Type T", "0...400R"}},
-         {"currentIndex", 0}});
+        { { "items",
+              QStringList { "Cu50", "Pt100", "Type B", "Type E", "Type J", "Type K", "Type N", "Type R",
+                  "Type S", "Type T", "0...400R" } },
+            { "currentIndex", 0 } });
     add("label_4", "QLabel", "零点：", "gridLayout_2 1 0", right);
     add("lineEdit_SensorZero", "QLineEdit", "", "gridLayout_2 1 1");
     add("label_7", "QLabel", "满点：", "gridLayout_2 1 2", right);
@@ -114,17 +122,17 @@ QVector<FormObject> formObjects()
     add("lineEdit_SensorOffset", "QLineEdit", "", "gridLayout_2 2 1");
     add("label_8", "QLabel", "单位：", "gridLayout_2 2 2", right);
     add("comboBox_SensorUnit", "QComboBox", "℃", "gridLayout_2 2 3",
-        {{"items", QStringList{"℃", "F", "R", "K", "0hm", "mV"}}, {"currentIndex", 0}});
+        { { "items", QStringList { "℃", "F", "R", "K", "0hm", "mV" } }, { "currentIndex", 0 } });
     add("label_6", "QLabel", "接线方式：", "gridLayout_2 3 0", right);
     add("comboBox_SensorLine", "QComboBox", "2线", "gridLayout_2 3 1",
-        {{"items", QStringList{"2线", "3线", "4线"}}, {"currentIndex", 0}});
+        { { "items", QStringList { "2线", "3线", "4线" } }, { "currentIndex", 0 } });
     add("label_12", "QLabel", "阻尼时间：", "gridLayout_2 3 2", right);
     add("lineEdit_SensorDump", "QLineEdit", "0.0", "gridLayout_2 3 3");
     add("pushButton_SensorRead", "QPushButton", "读取", "horizontalLayout_2 1");
     add("pushButton_SensorEdit", "QPushButton", "修改", "horizontalLayout_2 2");
 
     add("groupBox_5", "QGroupBox", "常值电流输出", "gridLayout_7 1 0");
-    add("radioButton_Curr38mA", "QRadioButton", "3.8mA", "gridLayout_3 0 1", {{"checked", true}});
+    add("radioButton_Curr38mA", "QRadioButton", "3.8mA", "gridLayout_3 0 1", { { "checked", true } });
     add("radioButton_Curr4mA", "QRadioButton", "4mA", "gridLayout_3 1 0");
     add("radioButton_Curr8mA", "QRadioButton", "8mA", "gridLayout_3 1 1");
     add("radioButton_Curr12mA", "QRadioButton", "12mA", "gridLayout_3 2 0");
@@ -148,13 +156,13 @@ QVector<FormObject> formObjects()
 
     add("groupBox_7", "QGroupBox", "设备信息", "gridLayout_7 1 3");
     add("label_18", "QLabel", "日期：", "gridLayout_5 0 0", right);
-    add("dateEdit_InfoDate", "QDateEdit", "", "gridLayout_5 0 1", {{"date", QDate(2000, 1, 1)}});
+    add("dateEdit_InfoDate", "QDateEdit", "", "gridLayout_5 0 1", { { "date", QDate(2000, 1, 1) } });
     add("label_19", "QLabel", "工位标识：", "gridLayout_5 1 0", right);
-    add("lineEdit_InfoType", "QLineEdit", "", "gridLayout_5 1 1", {{"maxLength", 8}});
+    add("lineEdit_InfoType", "QLineEdit", "", "gridLayout_5 1 1", { { "maxLength", 8 } });
     add("label_20", "QLabel", "工位描述：", "gridLayout_5 2 0", right);
-    add("lineEdit_InfoDepict", "QLineEdit", "", "gridLayout_5 2 1", {{"maxLength", 16}});
+    add("lineEdit_InfoDepict", "QLineEdit", "", "gridLayout_5 2 1", { { "maxLength", 16 } });
     add("label_21", "QLabel", "设备信息：", "gridLayout_5 3 0", right);
-    add("lineEdit_Information", "QLineEdit", "", "gridLayout_5 3 1", {{"maxLength", 32}});
+    add("lineEdit_Information", "QLineEdit", "", "gridLayout_5 3 1", { { "maxLength", 32 } });
     add("lineEdit_FinalId", "QLineEdit", "", "gridLayout_5 4 1");
     add("label_15", "QLabel", "装配号：", "gridLayout_5 4 0", right);
     add("pushButton_InfoRead", "QPushButton", "读取", "horizontalLayout_6 1");
@@ -168,7 +176,7 @@ QVector<FormObject> formObjects()
     for (int i = 0; i <= 15; ++i)
         addresses << QString::number(i);
     add("comboBox_ChangeGongWei", "QComboBox", "0", "gridLayout_6 1 1",
-        {{"items", addresses}, {"currentIndex", 0}});
+        { { "items", addresses }, { "currentIndex", 0 } });
     add("pushButton_GongWeiEdit", "QPushButton", "修改", "gridLayout_6 1 2");
 
     // Page 1.
@@ -194,7 +202,8 @@ QVector<FormObject> formObjects()
     add("pushButton_CJC_Edit", "QPushButton", "校准", "gridLayout_9 1 3");
 
     add("groupBox_11", "QGroupBox", "设置设备序列号", "verticalLayout_11 2",
-        {{"minimumWidth", 0}, {"minimumHeight", 0}, {"maximumWidth", Unlimited}, {"maximumHeight", 90}});
+        { { "minimumWidth", 0 }, { "minimumHeight", 0 }, { "maximumWidth", Unlimited },
+            { "maximumHeight", 90 } });
     add("label_14", "QLabel", "序列号初值：", "gridLayout_4 0 0");
     add("lineEdit_SerialId_Ini", "QLineEdit", "", "gridLayout_4 0 1");
     add("label_16", "QLabel", "设备序列号：", "gridLayout_4 1 0");
@@ -206,7 +215,7 @@ QVector<FormObject> formObjects()
     add("pushButton_SaveInitialization", "QPushButton", "保存为初始值", "horizontalLayout_13 0");
     add("pushButton_ReadInitialization", "QPushButton", "读取初始值", "horizontalLayout_13 1");
     add("comboBox_Init", "QComboBox", "1", "horizontalLayout_13 2",
-        {{"items", QStringList{"1", "2", "3", "4", "5"}}, {"currentIndex", 0}});
+        { { "items", QStringList { "1", "2", "3", "4", "5" } }, { "currentIndex", 0 } });
     add("pushButton_DownInitialization", "QPushButton", "下载初始值", "horizontalLayout_13 4");
 
     add("groupBox_29", "QGroupBox", "电阻输入校准", "verticalLayout_28 0");
@@ -261,14 +270,14 @@ QVector<FormObject> formObjects()
     // Bottom strip, menus and tool bar.
     add("groupBox", "QGroupBox", "", "verticalLayout 1");
     add("label_Status", "QLabel", "", "horizontalLayout 0");
-    add("comboBox_SerialPort", "QComboBox", "", "horizontalLayout 2", {{"items", QStringList()}});
+    add("comboBox_SerialPort", "QComboBox", "", "horizontalLayout 2", { { "items", QStringList() } });
     add("menuBar", "QMenuBar", "", "");
     add("menu_F", "QMenu", "文件(&F)", "");
     add("menu_T", "QMenu", "工具(&T)", "");
     add("menuA", "QMenu", "工作模式选择", "");
     add("menu_H", "QMenu", "帮助(&H)", "");
     add("mainToolBar", "QToolBar", "", "",
-        {{"movable", false}, {"floatable", true}, {"autoFillBackground", true}});
+        { { "movable", false }, { "floatable", true }, { "autoFillBackground", true } });
     return t;
 }
 
@@ -326,7 +335,7 @@ QString placeOf(QWidget *root, QWidget *w)
 
 bool takesTabFocus(const QString &className)
 {
-    static const QStringList classes{"QLineEdit", "QPushButton", "QComboBox", "QRadioButton", "QDateEdit"};
+    static const QStringList classes { "QLineEdit", "QPushButton", "QComboBox", "QRadioButton", "QDateEdit" };
     return classes.contains(className);
 }
 
@@ -434,8 +443,8 @@ void TestMainWindowForm::objects()
             QCOMPARE(fontText(qobject_cast<QWidget *>(o)->font()), expected.toString());
         } else if (key == "icon") {
             const QIcon icon = o->property("windowIcon").isValid() && o == window
-                                   ? window->windowIcon()
-                                   : qobject_cast<QAction *>(o)->icon();
+                ? window->windowIcon()
+                : qobject_cast<QAction *>(o)->icon();
             if (expected.toString().isEmpty()) {
                 QVERIFY2(icon.isNull(), what.constData());
             } else {
@@ -454,8 +463,8 @@ void TestMainWindowForm::objects()
             const QVariant actual = o->property(key.toLatin1().constData());
             QVERIFY2(actual.isValid(), what.constData());
             QVERIFY2(actual == expected,
-                     qPrintable(QStringLiteral("%1: %2 != %3").arg(QString::fromUtf8(what), actual.toString(),
-                                                                   expected.toString())));
+                qPrintable(QStringLiteral("%1: %2 != %3")
+                               .arg(QString::fromUtf8(what), actual.toString(), expected.toString())));
         }
     }
 }
@@ -532,11 +541,11 @@ void TestMainWindowForm::layouts()
     const QMargins actual = layout->contentsMargins();
     QWidget *owner = layout->parentWidget();
     QStyle *style = owner->style();
-    const int styleDefault[4] = {style->pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, owner),
-                                 style->pixelMetric(QStyle::PM_LayoutTopMargin, nullptr, owner),
-                                 style->pixelMetric(QStyle::PM_LayoutRightMargin, nullptr, owner),
-                                 style->pixelMetric(QStyle::PM_LayoutBottomMargin, nullptr, owner)};
-    const int sides[4] = {actual.left(), actual.top(), actual.right(), actual.bottom()};
+    const int styleDefault[4] = { style->pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, owner),
+        style->pixelMetric(QStyle::PM_LayoutTopMargin, nullptr, owner),
+        style->pixelMetric(QStyle::PM_LayoutRightMargin, nullptr, owner),
+        style->pixelMetric(QStyle::PM_LayoutBottomMargin, nullptr, owner) };
+    const int sides[4] = { actual.left(), actual.top(), actual.right(), actual.bottom() };
     for (int i = 0; i < 4; ++i)
         QCOMPARE(sides[i], m.at(i) == "s" ? styleDefault[i] : m.at(i).toInt());
 
@@ -550,12 +559,15 @@ void TestMainWindowForm::layouts()
             const QSize hint = spacer->sizeHint();
             const QSizePolicy policy = spacer->sizePolicy();
             const bool horizontal = policy.horizontalPolicy() == QSizePolicy::Expanding
-                                    && policy.verticalPolicy() == QSizePolicy::Minimum;
+                && policy.verticalPolicy() == QSizePolicy::Minimum;
             const bool vertical = policy.horizontalPolicy() == QSizePolicy::Minimum
-                                  && policy.verticalPolicy() == QSizePolicy::Expanding;
+                && policy.verticalPolicy() == QSizePolicy::Expanding;
             QVERIFY2(horizontal || vertical, qPrintable(name));
-            others << QStringLiteral("%1:%2%3x%4").arg(i).arg(horizontal ? "h" : "v").arg(hint.width()).arg(
-                hint.height());
+            others << QStringLiteral("%1:%2%3x%4")
+                          .arg(i)
+                          .arg(horizontal ? "h" : "v")
+                          .arg(hint.width())
+                          .arg(hint.height());
         }
     }
     QCOMPARE(others.join(' '), items);
@@ -573,15 +585,15 @@ void TestMainWindowForm::frame()
     QVERIFY(!window->findChild<QStatusBar *>());
     QVERIFY(ui->groupBox->title().isEmpty());
 
-    QCOMPARE(ui->menuBar->actions(), (QList<QAction *>{ui->menu_F->menuAction(), ui->menu_T->menuAction(),
-                                                       ui->menu_H->menuAction()}));
-    QCOMPARE(ui->menu_F->actions(), QList<QAction *>{ui->actionExit});
+    QCOMPARE(ui->menuBar->actions(),
+        (QList<QAction *> { ui->menu_F->menuAction(), ui->menu_T->menuAction(), ui->menu_H->menuAction() }));
+    QCOMPARE(ui->menu_F->actions(), QList<QAction *> { ui->actionExit });
     const QList<QAction *> tools = ui->menu_T->actions();
     QCOMPARE(tools.size(), 3);
     QCOMPARE(tools.at(0), ui->actionSetSerialPort);
     QVERIFY(tools.at(1)->isSeparator());
     QCOMPARE(tools.at(2), ui->menuA->menuAction());
-    QCOMPARE(ui->menuA->actions(), (QList<QAction *>{ui->actionHART, ui->actionTowLine}));
+    QCOMPARE(ui->menuA->actions(), (QList<QAction *> { ui->actionHART, ui->actionTowLine }));
     QVERIFY(ui->menu_H->actions().isEmpty());
     QVERIFY(!ui->actionHART->actionGroup() && !ui->actionTowLine->actionGroup());
 
@@ -589,17 +601,9 @@ void TestMainWindowForm::frame()
     QCOMPARE(ui->mainToolBar->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
     QCOMPARE(ui->mainToolBar->layoutDirection(), Qt::LeftToRight);
     const QList<QAction *> bar = ui->mainToolBar->actions();
-    const QList<QAction *> wanted{nullptr,
-                                  ui->actionSynchronize,
-                                  ui->actionSearchMeter,
-                                  ui->actionResetMeter,
-                                  nullptr,
-                                  ui->actionParaConfig,
-                                  ui->actionProduceTest,
-                                  nullptr,
-                                  ui->actionProductInformation,
-                                  ui->actionStopConnect,
-                                  nullptr};
+    const QList<QAction *> wanted { nullptr, ui->actionSynchronize, ui->actionSearchMeter,
+        ui->actionResetMeter, nullptr, ui->actionParaConfig, ui->actionProduceTest, nullptr,
+        ui->actionProductInformation, ui->actionStopConnect, nullptr };
     QCOMPARE(bar.size(), wanted.size());
     for (int i = 0; i < bar.size(); ++i) {
         if (wanted.at(i))
@@ -637,7 +641,7 @@ void TestMainWindowForm::slotsMatchForm()
                                          .arg(signal, QString::fromLatin1(method.parameterTypes().join(',')))
                                          .toLatin1();
         QVERIFY2(sender->metaObject()->indexOfSignal(QMetaObject::normalizedSignature(signature)) >= 0,
-                 qPrintable(slotName));
+            qPrintable(slotName));
     }
     QCOMPARE(slotCount, 73);
 }
@@ -663,9 +667,9 @@ void TestMainWindowForm::loopCurrentTabOrder()
     QVERIFY(QTest::qWaitForWindowActive(window));
     ui->lineEdit_Curr_20mA->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(ui->lineEdit_Curr_20mA));
-    const QStringList next{"pushButton_Curr_Result", "pushButton_Curr_Exit",     "pushButton_Curr_20mA_Edit",
-                           "pushButton_Curr_4mA_Edit", "pushButton_Curr_4mA_Check", "pushButton_Curr_20mA_Check",
-                           "lineEdit_Curr_4mA"};
+    const QStringList next { "pushButton_Curr_Result", "pushButton_Curr_Exit", "pushButton_Curr_20mA_Edit",
+        "pushButton_Curr_4mA_Edit", "pushButton_Curr_4mA_Check", "pushButton_Curr_20mA_Check",
+        "lineEdit_Curr_4mA" };
     for (const QString &name : next) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget()->objectName(), name);
