@@ -4,7 +4,7 @@
 #include <QString>
 #include <QtGlobal>
 
-// One stored set of initial values for a production download.
+// One stored initial-value set for a production download.
 struct InitRecord
 {
     int sensorType = 0;
@@ -32,7 +32,15 @@ struct InitRecord
     float cjcZero = 0.0f;
 };
 
-// Per download step (0 to 13; index 14 stays 0): nonzero when the step's reply was accepted.
-typedef uchar DownloadStepFlags[15];
+const int InitRecordCount = 5;
+
+// Download steps 0 to 13 send; index 14 stays 0.
+const int DownloadStepFlagCount = 15;
+
+// Per download step, nonzero when the transmitter accepted the step's reply.
+struct DownloadStepFlags
+{
+    uchar step[DownloadStepFlagCount] = {};
+};
 
 #endif // INITRECORD_H
