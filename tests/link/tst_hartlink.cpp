@@ -95,6 +95,7 @@ private slots:
     void longFramePreambles();
     void twoWireEcho_data();
     void twoWireEcho();
+    void bytesDuringTransmissionAreKept();
     void preSendDelay_data();
     void preSendDelay();
 
@@ -483,6 +484,27 @@ void TestHartLink::twoWireEcho()
     QCOMPARE(frames.size(), transmissions);
     for (const QByteArray &frame : frames)
         QCOMPARE(frame.toHex(' '), (preambles(20) + QByteArray::fromHex("0283000081")).toHex(' '));
+}
+
+void TestHartLink::bytesDuringTransmissionAreKept()
+{
+    // Echo and reply are already waiting when the frame goes out: the write picks them
+    // up at once, and they must land at the start of the receive buffer.
+    configure(0, Timeout1000ms);
+    QString text;
+    QVERIFY(link->sendCommand0(3, &text, ModelTwoWire, 0, 0));
+    const QByteArray early = probe->txFrame() + shortReply(0, identity());
+    QCOMPARE(int(::write(peer->masterFd(), early.constData(), size_t(early.size()))), early.size());
+    QThread::msleep(50);
+    probe->tick();
+    QVERIFY(probe->waitingReply());
+    QCOMPARE(probe->rxBytes().toHex(' '), early.toHex(' '));
+
+    QVERIFY(tickUntilResult(3000) > 0);
+    HartResult result;
+    QVERIFY(link->takeResult(&result));
+    QVERIFY(result.ok);
+    QCOMPARE(peer->frames().size(), 1);
 }
 
 void TestHartLink::preSendDelay_data()
