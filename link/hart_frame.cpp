@@ -30,8 +30,7 @@ int layoutSize(const char *layout)
 }
 
 // Layout letters: B one byte item, F one float item.
-bool decodeLayout(const uchar *data, int length, int offset, const char *layout,
-                  QVector<HartDataItem> *items)
+bool decodeLayout(const uchar *data, int length, int offset, const char *layout, QVector<HartDataItem> *items)
 {
     if (length != offset + layoutSize(layout))
         return false;
@@ -152,8 +151,8 @@ int buildShortFrame(uchar *out, int preambles, uchar pollAddress)
     return preambles + ShortHeaderLength + 1;
 }
 
-int buildLongFrame(uchar *out, int preambles, const uchar *address, uchar command,
-                   const QVector<HartDataItem> &data)
+int buildLongFrame(
+    uchar *out, int preambles, const uchar *address, uchar command, const QVector<HartDataItem> &data)
 {
     std::memset(out, Preamble, size_t(preambles));
     uchar *frame = out + preambles;
@@ -176,8 +175,8 @@ bool isReplyDelimiter(uchar delimiter)
     return (delimiter & ReplyLowBitsMask) == ReplyLowBits || (delimiter & ReplyAltMask) == ReplyAltBits;
 }
 
-DecodeOutcome decodeReplyData(int command, const uchar *data, int length, uchar deviceStatus,
-                              QVector<HartDataItem> *items)
+DecodeOutcome decodeReplyData(
+    int command, const uchar *data, int length, uchar deviceStatus, QVector<HartDataItem> *items)
 {
     switch (command) {
     case CmdReadUniqueId:

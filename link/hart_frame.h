@@ -20,8 +20,8 @@ const int TwoWirePreambles = 20;
 const int MinPreambles = 5;
 const int MaxPreambles = 20;
 const int ShortHeaderLength = 4; // delimiter, address, command, byte count
-const int LongHeaderLength = 8;  // delimiter, five address bytes, command, byte count
-const int MaxFrameBody = 250;    // delimiter through the last data byte
+const int LongHeaderLength = 8; // delimiter, five address bytes, command, byte count
+const int MaxFrameBody = 250; // delimiter through the last data byte
 const int MaxRequestData = MaxFrameBody - LongHeaderLength;
 const int MaxFrameLength = MaxPreambles + MaxFrameBody + 1;
 const int ReceiveBufferSize = 1024;
@@ -37,23 +37,23 @@ int encodeItem(const HartDataItem &item, uchar *out);
 int buildShortFrame(uchar *out, int preambles, uchar pollAddress);
 // Any other command in a long frame. Items that would carry the data past
 // MaxRequestData bytes are left out whole. Returns the frame length.
-int buildLongFrame(uchar *out, int preambles, const uchar *address, uchar command,
-                   const QVector<HartDataItem> &data);
+int buildLongFrame(
+    uchar *out, int preambles, const uchar *address, uchar command, const QVector<HartDataItem> &data);
 
 // A reply delimiter the master accepts: low bits 110, or (d & 0x87) == 0x81.
 bool isReplyDelimiter(uchar delimiter);
 
 enum DecodeOutcome {
     DecodeUnknownCommand, // no decoder for this command
-    DecodeRefused,        // the data does not have the required shape
-    DecodeReplaced,       // items holds the decoded items
-    DecodeKept            // accepted; the previous items stay
+    DecodeRefused, // the data does not have the required shape
+    DecodeReplaced, // items holds the decoded items
+    DecodeKept // accepted; the previous items stay
 };
 
 // Decodes the data of a reply (after the two status bytes). items is written
 // only with DecodeReplaced.
-DecodeOutcome decodeReplyData(int command, const uchar *data, int length, uchar deviceStatus,
-                              QVector<HartDataItem> *items);
+DecodeOutcome decodeReplyData(
+    int command, const uchar *data, int length, uchar deviceStatus, QVector<HartDataItem> *items);
 
 // Appends a received chunk to a 1024-byte receive buffer holding length bytes;
 // a chunk that does not fit is placed so that it ends at the end of the buffer.

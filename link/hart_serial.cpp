@@ -14,8 +14,8 @@
 namespace {
 
 const int TickMs = 10;
-const int LineSettleMs = 2;     // after RTS up, before the write
-const int MsPerFrameByte = 10;  // wire time allowed per byte, whatever the baud rate
+const int LineSettleMs = 2; // after RTS up, before the write
+const int MsPerFrameByte = 10; // wire time allowed per byte, whatever the baud rate
 const int PortTimeoutMs = 5000; // the port's own read/write timeout
 const int FlushEmptyReads = 20;
 const int HartSilenceTicks = 10;
@@ -116,11 +116,11 @@ bool Hart_serial::openPort()
     return port->isOpen();
 }
 
-bool Hart_serial::probePort(QString portName)
+bool Hart_serial::probePort(QString name)
 {
     if (port->isOpen())
         port->close();
-    const QString device = PortNames::systemDevice(portName);
+    const QString device = PortNames::systemDevice(name);
     if (device.isEmpty())
         return false;
     port->setPortName(device);
@@ -240,13 +240,14 @@ bool Hart_serial::beginSend(int sendMode, QString *errorText)
     return true;
 }
 
-bool Hart_serial::sendCommand0(uchar pollAddress, QString *errorText, int mode, int fastProbe, int chained)
+bool Hart_serial::sendCommand0(
+    uchar pollAddress, QString *errorText, int sendMode, int fastProbe, int chained)
 {
-    if (!beginSend(mode, errorText))
+    if (!beginSend(sendMode, errorText))
         return false;
     chainPending = chained == 1;
     noReplyPending = false;
-    const int preambles = this->mode == ModelTwoWire ? HartFrame::TwoWirePreambles : HartFrame::HartShortPreambles;
+    const int preambles = mode == ModelTwoWire ? HartFrame::TwoWirePreambles : HartFrame::HartShortPreambles;
     txLen = HartFrame::buildShortFrame(txBuf, preambles, pollAddress);
     delayTicks = 0;
     attempts = (fastProbe == 1 && maxAttempts > 1) ? maxAttempts - 1 : 0;
@@ -258,10 +259,10 @@ bool Hart_serial::sendCommand0(uchar pollAddress, QString *errorText, int mode, 
     return true;
 }
 
-bool Hart_serial::sendCommand(uchar command, const QVector<HartDataItem> &data, QString *errorText, int mode,
-                              uchar pollAddress, int delayMs)
+bool Hart_serial::sendCommand(uchar command, const QVector<HartDataItem> &data, QString *errorText,
+    int sendMode, uchar pollAddress, int delayMs)
 {
-    if (!beginSend(mode, errorText))
+    if (!beginSend(sendMode, errorText))
         return false;
     chainPending = false;
     if (!longAddressValid) {
@@ -271,10 +272,10 @@ bool Hart_serial::sendCommand(uchar command, const QVector<HartDataItem> &data, 
         chainedErrorText = errorText ? *errorText : QString();
         chainedPollAddress = pollAddress;
         chainedDelayMs = delayMs;
-        sendCommand0(pollAddress, errorText, this->mode, 0, 1);
+        sendCommand0(pollAddress, errorText, mode, 0, 1);
         return true;
     }
-    if (this->mode == ModelTwoWire)
+    if (mode == ModelTwoWire)
         preambleCount = HartFrame::TwoWirePreambles;
     else if (preambleCount < HartFrame::MinPreambles || preambleCount > HartFrame::MaxPreambles)
         preambleCount = HartFrame::MinPreambles;
@@ -410,7 +411,7 @@ void Hart_serial::onTimerTimeout()
         waitingReply = false;
         busy = false;
         if (!sendCommand(uchar(chainedCommand), chainedData, &chainedErrorText, mode, chainedPollAddress,
-                         chainedDelayMs)) {
+                chainedDelayMs)) {
             // The port went away between the two exchanges: report it instead of dropping the transaction.
             busy = true;
             finishTransaction(false, chainedErrorText);

@@ -19,9 +19,9 @@ struct DeviceKind
 };
 
 const DeviceKind LinuxDeviceKinds[] = {
-    {1, "/dev/ttyS"},
-    {33, "/dev/ttyUSB"},
-    {65, "/dev/ttyACM"},
+    { 1, "/dev/ttyS" },
+    { 33, "/dev/ttyUSB" },
+    { 65, "/dev/ttyACM" },
 };
 
 } // namespace

@@ -2,7 +2,7 @@
 
 namespace {
 
-const int TimeoutTicks[] = {50, 100, 150, 200, 300, 400, 500};
+const int TimeoutTicks[] = { 50, 100, 150, 200, 300, 400, 500 };
 const int TimeoutChoices = int(sizeof(TimeoutTicks) / sizeof(TimeoutTicks[0]));
 
 } // namespace

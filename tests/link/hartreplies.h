@@ -30,8 +30,8 @@ inline QByteArray shortReply(int command, const QByteArray &data, int responseCo
     return preambles() + withChecksum(body);
 }
 
-inline QByteArray longReply(int command, const QByteArray &data, const QByteArray &address = Address,
-                            int status = 0)
+inline QByteArray longReply(
+    int command, const QByteArray &data, const QByteArray &address = Address, int status = 0)
 {
     QByteArray body;
     body.append(char(0x86)).append(address).append(char(command)).append(char(data.size() + 2));

@@ -13,8 +13,7 @@ class HartSerialProbe
 public:
     explicit HartSerialProbe(Hart_serial &link)
         : link(link)
-    {
-    }
+    { }
 
     QTimer *timer() const { return link.timer; }
     QSerialPort *port() const { return link.port; }
@@ -23,8 +22,8 @@ public:
 
     bool parse(const QByteArray &bytes, int length = -1)
     {
-        return link.parseReply(reinterpret_cast<const uchar *>(bytes.constData()),
-                               length < 0 ? bytes.size() : length);
+        return link.parseReply(
+            reinterpret_cast<const uchar *>(bytes.constData()), length < 0 ? bytes.size() : length);
     }
 
     void setLongAddress(const QByteArray &address, bool valid, int preambles)

@@ -126,7 +126,7 @@ void PtyPeer::run()
     QByteArray pending;
     char chunk[512];
     while (!stopping) {
-        pollfd fd = {master, POLLIN, 0};
+        pollfd fd = { master, POLLIN, 0 };
         if (::poll(&fd, 1, PollMs) <= 0 || !(fd.revents & POLLIN))
             continue;
         const ssize_t n = ::read(master, chunk, sizeof(chunk));

@@ -43,7 +43,7 @@ private:
     int slave = -1;
     QString slaveName;
     std::thread thread;
-    std::atomic<bool> stopping{false};
+    std::atomic<bool> stopping { false };
     mutable std::mutex lock;
     QList<QByteArray> received;
     Script answer;

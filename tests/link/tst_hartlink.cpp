@@ -63,8 +63,8 @@ QString layoutOf(const QVector<HartDataItem> &items)
 QByteArray longFrame(int preambleCount, int command, const QVector<HartDataItem> &data = {})
 {
     uchar out[HartFrame::MaxFrameLength];
-    const int n = HartFrame::buildLongFrame(out, preambleCount, reinterpret_cast<const uchar *>(Address.constData()),
-                                            uchar(command), data);
+    const int n = HartFrame::buildLongFrame(
+        out, preambleCount, reinterpret_cast<const uchar *>(Address.constData()), uchar(command), data);
     return QByteArray(reinterpret_cast<const char *>(out), n);
 }
 
@@ -183,17 +183,19 @@ void TestHartLink::serialSettings_data()
     QTest::addColumn<int>("timeoutTicks");
     QTest::addColumn<int>("maxAttempts");
 
-    QTest::newRow("first-start defaults") << QList<int>{0, 1, 3, 0, 1, 3} << 1200 << int(QSerialPort::OddParity)
-                                          << 8 << int(QSerialPort::OneStop) << 100 << 4;
-    QTest::newRow("out of range") << QList<int>{4, 3, 4, 2, 6, 0} << 1200 << int(QSerialPort::NoParity) << 8
-                                  << int(QSerialPort::OneStop) << 500 << 1;
-    QTest::newRow("9600 even 7 two") << QList<int>{3, 2, 2, 1, 0, 9} << 9600 << int(QSerialPort::EvenParity)
-                                     << 7 << int(QSerialPort::TwoStop) << 50 << 10;
-    QTest::newRow("2400 none 6") << QList<int>{1, 0, 1, 0, 4, 2} << 2400 << int(QSerialPort::NoParity) << 6
+    QTest::newRow("first-start defaults")
+        << QList<int> { 0, 1, 3, 0, 1, 3 } << 1200 << int(QSerialPort::OddParity) << 8
+        << int(QSerialPort::OneStop) << 100 << 4;
+    QTest::newRow("out of range") << QList<int> { 4, 3, 4, 2, 6, 0 } << 1200 << int(QSerialPort::NoParity)
+                                  << 8 << int(QSerialPort::OneStop) << 500 << 1;
+    QTest::newRow("9600 even 7 two") << QList<int> { 3, 2, 2, 1, 0, 9 } << 9600
+                                     << int(QSerialPort::EvenParity) << 7 << int(QSerialPort::TwoStop) << 50
+                                     << 10;
+    QTest::newRow("2400 none 6") << QList<int> { 1, 0, 1, 0, 4, 2 } << 2400 << int(QSerialPort::NoParity) << 6
                                  << int(QSerialPort::OneStop) << 300 << 3;
-    QTest::newRow("negative") << QList<int>{-1, -1, -1, -1, -1, 0} << 1200 << int(QSerialPort::NoParity) << 8
-                              << int(QSerialPort::OneStop) << 50 << 1;
-    QTest::newRow("4800 odd 5") << QList<int>{2, 1, 0, 0, 5, 5} << 4800 << int(QSerialPort::OddParity) << 5
+    QTest::newRow("negative") << QList<int> { -1, -1, -1, -1, -1, 0 } << 1200 << int(QSerialPort::NoParity)
+                              << 8 << int(QSerialPort::OneStop) << 50 << 1;
+    QTest::newRow("4800 odd 5") << QList<int> { 2, 1, 0, 0, 5, 5 } << 4800 << int(QSerialPort::OddParity) << 5
                                 << int(QSerialPort::OneStop) << 400 << 6;
 }
 
@@ -285,7 +287,8 @@ void TestHartLink::latestRejectionIsReported_data()
     badChecksum[badChecksum.size() - 1] = char(badChecksum.at(badChecksum.size() - 1) ^ 0x20);
     QTest::newRow("checksum") << badChecksum << QStringLiteral("校验错误!");
     QTest::newRow("command") << shortReply(14, QByteArray(16, 1)) << QStringLiteral("命令错误!");
-    QTest::newRow("truncated") << shortReply(0, identity()).left(20) << QStringLiteral("接收到的数据长度错误!");
+    QTest::newRow("truncated") << shortReply(0, identity()).left(20)
+                               << QStringLiteral("接收到的数据长度错误!");
     QTest::newRow("preamble") << QByteArray::fromHex("FF00FFFFFF0680000E00") << QStringLiteral("前导码错误!");
 }
 
@@ -295,7 +298,8 @@ void TestHartLink::latestRejectionIsReported()
     QFETCH(QString, message);
 
     // The first reply is rejected, the retry meets silence: the rejection is what is reported.
-    peer->setScript([firstReply](const QByteArray &, int index) { return index == 0 ? firstReply : QByteArray(); });
+    peer->setScript(
+        [firstReply](const QByteArray &, int index) { return index == 0 ? firstReply : QByteArray(); });
     configure(0, Timeout1000ms);
     QString text;
     QVERIFY(link->sendCommand0(0, &text, ModelHart, 0, 0));
@@ -312,7 +316,7 @@ void TestHartLink::commandWithoutReply()
     peer->setScript([](const QByteArray &, int) { return QByteArray::fromHex("0102030405060708090A"); });
     configure(3, Timeout500ms);
     knowAddress();
-    const QVector<HartDataItem> earlier{HartDataItem::byte(0x55)};
+    const QVector<HartDataItem> earlier { HartDataItem::byte(0x55) };
     probe->setResultData(earlier);
     QString text;
     QVERIFY(link->sendCommand(CmdDeviceReset, {}, &text, ModelHart, 0, 0));
@@ -400,8 +404,9 @@ void TestHartLink::deviceNumberWriteRelearnsAddress()
     peer->setScript(transmitter());
     configure(0, Timeout5000ms);
     knowAddress();
-    const QVector<HartDataItem> write{HartDataItem::byte(DeviceDataMarker), HartDataItem::byte(SubDeviceNumber),
-                                      HartDataItem::byte(0), HartDataItem::byte(0), HartDataItem::byte(0x2B)};
+    const QVector<HartDataItem> write { HartDataItem::byte(DeviceDataMarker),
+        HartDataItem::byte(SubDeviceNumber), HartDataItem::byte(0), HartDataItem::byte(0),
+        HartDataItem::byte(0x2B) };
     QString text;
     QVERIFY(link->sendCommand(CmdWriteDeviceData, write, &text, ModelHart, 5, 0));
     QVERIFY(!probe->longAddressValid());
@@ -417,7 +422,7 @@ void TestHartLink::deviceNumberWriteRelearnsAddress()
     QList<int> commands;
     for (const QByteArray &frame : peer->frames())
         commands << PtyPeer::commandOf(frame);
-    QCOMPARE(commands, (QList<int>{145, 0, 3}));
+    QCOMPARE(commands, (QList<int> { 145, 0, 3 }));
     QCOMPARE(peer->frames().at(1).toHex(' '), QByteArray::fromHex("FFFFFFFFFF0285000087").toHex(' '));
 }
 
@@ -426,7 +431,7 @@ void TestHartLink::longFramePreambles()
     configure(0, Timeout500ms);
     knowAddress(3);
     QString text;
-    const QVector<HartDataItem> data{HartDataItem::real(12.0f)};
+    const QVector<HartDataItem> data { HartDataItem::real(12.0f) };
 
     QVERIFY(link->sendCommand(CmdFixedCurrent, data, &text, ModelHart, 0, 0));
     QCOMPARE(probe->txFrame().toHex(' '), longFrame(5, CmdFixedCurrent, data).toHex(' '));
@@ -625,9 +630,8 @@ void TestHartLink::openFailure()
 void TestHartLink::stopAndFlushDropsTransaction()
 {
     // The automatic command 0 meets silence; the flush drops it with its kept command.
-    peer->setScript([](const QByteArray &, int index) {
-        return index == 0 ? QByteArray() : shortReply(0, identity());
-    });
+    peer->setScript(
+        [](const QByteArray &, int index) { return index == 0 ? QByteArray() : shortReply(0, identity()); });
     configure(0, Timeout5000ms);
     QString text;
     QVERIFY(link->sendCommand(CmdReadDynamicVars, {}, &text, ModelHart, 0, 0));
@@ -680,7 +684,7 @@ void TestHartLink::applySettingsDropsTransaction()
     QList<int> commands;
     for (const QByteArray &frame : peer->frames())
         commands << PtyPeer::commandOf(frame);
-    QCOMPARE(commands, (QList<int>{3, 0, 3}));
+    QCOMPARE(commands, (QList<int> { 3, 0, 3 }));
 }
 
 void TestHartLink::flushRunsWhileLineDelivers()

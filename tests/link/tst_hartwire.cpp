@@ -103,14 +103,13 @@ void TestHartWire::longFrame_data()
 
     QTest::newRow("command 3, no data")
         << 5 << 3 << QVector<HartDataItem>() << QByteArray::fromHex("FFFFFFFFFF82110A00002A0300B0");
-    QTest::newRow("command 40, float 12.0")
-        << 5 << 40 << QVector<HartDataItem>{HartDataItem::real(12.0f)}
-        << QByteArray::fromHex("FFFFFFFFFF82110A00002A2804414000009E");
+    QTest::newRow("command 40, float 12.0") << 5 << 40 << QVector<HartDataItem> { HartDataItem::real(12.0f) }
+                                            << QByteArray::fromHex("FFFFFFFFFF82110A00002A2804414000009E");
     QTest::newRow("byte item 0x1FE sends FE")
-        << 5 << 145 << QVector<HartDataItem>{HartDataItem::byte(0x1FE)}
+        << 5 << 145 << QVector<HartDataItem> { HartDataItem::byte(0x1FE) }
         << preambles() + withChecksum(QByteArray::fromHex("82110A00002A9101FE"));
     QTest::newRow("item of another type is skipped")
-        << 5 << 145 << QVector<HartDataItem>{HartDataItem::byte(0xFE), skipped, HartDataItem::byte(4)}
+        << 5 << 145 << QVector<HartDataItem> { HartDataItem::byte(0xFE), skipped, HartDataItem::byte(4) }
         << preambles() + withChecksum(QByteArray::fromHex("82110A00002A9102FE04"));
     QTest::newRow("twenty preambles")
         << 20 << 3 << QVector<HartDataItem>() << preambles(20) + QByteArray::fromHex("82110A00002A0300B0");
@@ -124,9 +123,8 @@ void TestHartWire::longFrame()
     QFETCH(QByteArray, frame);
 
     uchar out[HartFrame::MaxFrameLength];
-    const int length = HartFrame::buildLongFrame(out, preambleCount,
-                                                 reinterpret_cast<const uchar *>(Address.constData()),
-                                                 uchar(command), data);
+    const int length = HartFrame::buildLongFrame(
+        out, preambleCount, reinterpret_cast<const uchar *>(Address.constData()), uchar(command), data);
     QCOMPARE(bytes(out, length).toHex(' '), frame.toHex(' '));
 }
 
@@ -136,15 +134,15 @@ void TestHartWire::longFrameDataLimit()
     QVector<HartDataItem> data(241, HartDataItem::byte(1));
     data.append(HartDataItem::real(1.0f));
     uchar out[HartFrame::MaxFrameLength];
-    const int length = HartFrame::buildLongFrame(out, 20, reinterpret_cast<const uchar *>(Address.constData()),
-                                                 CmdWriteDeviceData, data);
+    const int length = HartFrame::buildLongFrame(
+        out, 20, reinterpret_cast<const uchar *>(Address.constData()), CmdWriteDeviceData, data);
     QCOMPARE(int(out[20 + 7]), 241);
     QCOMPARE(length, 20 + 8 + 241 + 1);
     QCOMPARE(out[length - 1], HartFrame::checksum(out + 20, 8 + 241));
 
     data = QVector<HartDataItem>(250, HartDataItem::byte(1));
-    const int full = HartFrame::buildLongFrame(out, 20, reinterpret_cast<const uchar *>(Address.constData()),
-                                               CmdWriteDeviceData, data);
+    const int full = HartFrame::buildLongFrame(
+        out, 20, reinterpret_cast<const uchar *>(Address.constData()), CmdWriteDeviceData, data);
     QCOMPARE(int(out[20 + 7]), HartFrame::MaxRequestData);
     QCOMPARE(full, HartFrame::MaxFrameLength);
 }
@@ -199,18 +197,21 @@ void TestHartWire::parse_data()
     QTest::newRow("command 0, exact example")
         << preambles() + withChecksum(QByteArray::fromHex("0680000E0000") + identity()) << true << 0
         << "BBBBBBBBBBB";
-    QTest::newRow("command 0, response code set") << shortReply(0, identity(), 0x40) << true << 0 << "BBBBBBBBBBB";
+    QTest::newRow("command 0, response code set")
+        << shortReply(0, identity(), 0x40) << true << 0 << "BBBBBBBBBBB";
     QTest::newRow("command 0, long layout") << longReply(0, identity()) << true << 0 << "BBBBBBBBBBB";
     QTest::newRow("first byte not a preamble") << noLeadingPreamble << true << 0 << "BBBBBBBBBBB";
-    QTest::newRow("bytes after the checksum") << cmd0 + QByteArray::fromHex("0102") << true << 0 << "BBBBBBBBBBB";
+    QTest::newRow("bytes after the checksum")
+        << cmd0 + QByteArray::fromHex("0102") << true << 0 << "BBBBBBBBBBB";
     QTest::newRow("command 3") << longReply(3, QByteArray(19, 0x01)) << true << 0 << "FBFBFBF";
-    QTest::newRow("command 45 with status") << longReply(45, floatBytes(4.0f), Address, 9) << true << 0 << "FB";
+    QTest::newRow("command 45 with status")
+        << longReply(45, floatBytes(4.0f), Address, 9) << true << 0 << "FB";
 
     QTest::newRow("1: seven bytes") << QByteArray::fromHex("FFFFFFFFFF0680") << false << 1 << "";
     QTest::newRow("2: second byte") << secondNotPreamble << false << 2 << "";
     QTest::newRow("2: third byte") << QByteArray::fromHex("FFFF00FFFFFF0680000E") << false << 2 << "";
-    QTest::newRow("3: master frame")
-        << preambles() + withChecksum(QByteArray::fromHex("82110A00002A0300")) << false << 3 << "";
+    QTest::newRow("3: master frame") << preambles() + withChecksum(QByteArray::fromHex("82110A00002A0300"))
+                                     << false << 3 << "";
     QTest::newRow("4: other device") << longReply(3, QByteArray(19, 0x01), OtherAddress) << false << 4 << "";
     QTest::newRow("5: checksum") << badChecksum << false << 5 << "";
     QTest::newRow("6: command 14") << longReply(14, QByteArray(16, 0x01)) << false << 6 << "";
@@ -223,8 +224,8 @@ void TestHartWire::parse_data()
     QTest::newRow("7: command 0, no marker") << shortReply(0, noMarker) << false << 7 << "";
     QTest::newRow("7: command 144, status byte 0")
         << longReply(144, deviceData(SubAlarmCurrent, floatBytes(3.6f), 0)) << false << 7 << "";
-    QTest::newRow("7: command 144, sub-command 2") << longReply(144, deviceData(2, QByteArray(4, 1))) << false
-                                                    << 7 << "";
+    QTest::newRow("7: command 144, sub-command 2")
+        << longReply(144, deviceData(2, QByteArray(4, 1))) << false << 7 << "";
 }
 
 void TestHartWire::parse()
@@ -238,7 +239,7 @@ void TestHartWire::parse()
     HartSerialProbe probe(link);
     probe.setLongAddress(Address, true, 5);
     probe.setErrorCode(0);
-    const QVector<HartDataItem> earlier{HartDataItem::byte(0x77)};
+    const QVector<HartDataItem> earlier { HartDataItem::byte(0x77) };
     probe.setResultData(earlier);
 
     QCOMPARE(probe.parse(reply), ok);
@@ -299,7 +300,7 @@ void TestHartWire::parseKeepsItems()
     Hart_serial link;
     HartSerialProbe probe(link);
     probe.setLongAddress(Address, true, 5);
-    const QVector<HartDataItem> earlier{HartDataItem::byte(0x77), HartDataItem::byte(0x78)};
+    const QVector<HartDataItem> earlier { HartDataItem::byte(0x77), HartDataItem::byte(0x78) };
     probe.setResultData(earlier);
     QVERIFY(probe.parse(reply));
     QCOMPARE(probe.result().data.size(), 2);
@@ -319,8 +320,7 @@ void TestHartWire::truncatedReplyNeverReadsStaleBytes_data()
     QTest::newRow("header cut short") << cmd3 << 10;
     QTest::newRow("short reply, checksum missing") << cmd0 << cmd0.size() - 1;
     QTest::newRow("only preambles") << preambles(30) + cmd0 << 20;
-    QTest::newRow("byte count beyond the bytes")
-        << preambles() + QByteArray::fromHex("0680000E0000FE") << 12;
+    QTest::newRow("byte count beyond the bytes") << preambles() + QByteArray::fromHex("0680000E0000FE") << 12;
 }
 
 void TestHartWire::truncatedReplyNeverReadsStaleBytes()
@@ -376,11 +376,11 @@ void TestHartWire::decoderLength()
     QFETCH(QString, items);
 
     const uchar status = 0x5A;
-    for (int delta : {-1, 0, 1}) {
+    for (int delta : { -1, 0, 1 }) {
         QByteArray data = prefix;
         for (int i = data.size(); i < length + delta; ++i)
             data.append(char(0x10 + i));
-        QVector<HartDataItem> decoded{HartDataItem::byte(0x77)};
+        QVector<HartDataItem> decoded { HartDataItem::byte(0x77) };
         const HartFrame::DecodeOutcome outcome = HartFrame::decodeReplyData(
             command, reinterpret_cast<const uchar *>(data.constData()), data.size(), status, &decoded);
         if (delta != 0) {
@@ -416,18 +416,18 @@ void TestHartWire::decoderWithoutItems_data()
 
     QTest::newRow("36, empty") << 36 << QByteArray() << int(HartFrame::DecodeKept);
     QTest::newRow("37, any length") << 37 << QByteArray(9, 1) << int(HartFrame::DecodeKept);
-    QTest::newRow("144/4 selector 2") << 144 << deviceData(SubCalibrationData, QByteArray(1, 2))
-                                      << int(HartFrame::DecodeKept);
-    QTest::newRow("144/4 selector 9, long") << 144 << deviceData(SubCalibrationData, QByteArray(30, 9))
-                                            << int(HartFrame::DecodeKept);
-    QTest::newRow("144 without marker") << 144 << QByteArray::fromHex("00080100000000")
-                                        << int(HartFrame::DecodeRefused);
-    QTest::newRow("144 status byte 0") << 144 << deviceData(SubAlarmCurrent, QByteArray(4, 1), 0)
-                                       << int(HartFrame::DecodeRefused);
-    QTest::newRow("144/7 has no decoder") << 144 << deviceData(SubCurrentCalibrationReset, QByteArray())
-                                          << int(HartFrame::DecodeRefused);
-    QTest::newRow("144/9 has no decoder") << 144 << deviceData(SubDeviceNumber, QByteArray(3, 1))
-                                          << int(HartFrame::DecodeRefused);
+    QTest::newRow("144/4 selector 2")
+        << 144 << deviceData(SubCalibrationData, QByteArray(1, 2)) << int(HartFrame::DecodeKept);
+    QTest::newRow("144/4 selector 9, long")
+        << 144 << deviceData(SubCalibrationData, QByteArray(30, 9)) << int(HartFrame::DecodeKept);
+    QTest::newRow("144 without marker")
+        << 144 << QByteArray::fromHex("00080100000000") << int(HartFrame::DecodeRefused);
+    QTest::newRow("144 status byte 0")
+        << 144 << deviceData(SubAlarmCurrent, QByteArray(4, 1), 0) << int(HartFrame::DecodeRefused);
+    QTest::newRow("144/7 has no decoder")
+        << 144 << deviceData(SubCurrentCalibrationReset, QByteArray()) << int(HartFrame::DecodeRefused);
+    QTest::newRow("144/9 has no decoder")
+        << 144 << deviceData(SubDeviceNumber, QByteArray(3, 1)) << int(HartFrame::DecodeRefused);
     QTest::newRow("144, two bytes") << 144 << QByteArray::fromHex("FE08") << int(HartFrame::DecodeRefused);
     QTest::newRow("42 is never parsed") << 42 << QByteArray() << int(HartFrame::DecodeUnknownCommand);
     QTest::newRow("14") << 14 << QByteArray(16, 1) << int(HartFrame::DecodeUnknownCommand);
@@ -439,10 +439,10 @@ void TestHartWire::decoderWithoutItems()
     QFETCH(QByteArray, data);
     QFETCH(int, outcome);
 
-    QVector<HartDataItem> decoded{HartDataItem::byte(0x77)};
-    QCOMPARE(int(HartFrame::decodeReplyData(command, reinterpret_cast<const uchar *>(data.constData()),
-                                            data.size(), 0, &decoded)),
-             outcome);
+    QVector<HartDataItem> decoded { HartDataItem::byte(0x77) };
+    QCOMPARE(int(HartFrame::decodeReplyData(
+                 command, reinterpret_cast<const uchar *>(data.constData()), data.size(), 0, &decoded)),
+        outcome);
     QCOMPARE(decoded.size(), 1);
 }
 
@@ -452,11 +452,11 @@ void TestHartWire::receiveBuffer_data()
     QTest::addColumn<int>("length");
     QTest::addColumn<int>("lastChunkAt");
 
-    QTest::newRow("two small chunks") << QList<int>{10, 20} << 30 << 10;
-    QTest::newRow("1000 then 100") << QList<int>{1000, 100} << 1024 << 924;
-    QTest::newRow("1000 then 24") << QList<int>{1000, 24} << 1024 << 1000;
-    QTest::newRow("one chunk of 1500") << QList<int>{1500} << 1024 << -476;
-    QTest::newRow("full, then 1") << QList<int>{1024, 1} << 1024 << 1023;
+    QTest::newRow("two small chunks") << QList<int> { 10, 20 } << 30 << 10;
+    QTest::newRow("1000 then 100") << QList<int> { 1000, 100 } << 1024 << 924;
+    QTest::newRow("1000 then 24") << QList<int> { 1000, 24 } << 1024 << 1000;
+    QTest::newRow("one chunk of 1500") << QList<int> { 1500 } << 1024 << -476;
+    QTest::newRow("full, then 1") << QList<int> { 1024, 1 } << 1024 << 1023;
 }
 
 void TestHartWire::receiveBuffer()

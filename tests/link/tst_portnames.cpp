@@ -22,10 +22,14 @@ void TestPortNames::windowsDeviceName_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("device");
 
-    QTest::newRow("COM1") << "COM1" << "COM1";
-    QTest::newRow("COM9") << "COM9" << "COM9";
-    QTest::newRow("COM10") << "COM10" << "\\\\.\\COM10";
-    QTest::newRow("COM250") << "COM250" << "\\\\.\\COM250";
+    QTest::newRow("COM1") << "COM1"
+                          << "COM1";
+    QTest::newRow("COM9") << "COM9"
+                          << "COM9";
+    QTest::newRow("COM10") << "COM10"
+                           << "\\\\.\\COM10";
+    QTest::newRow("COM250") << "COM250"
+                            << "\\\\.\\COM250";
 }
 
 void TestPortNames::windowsDeviceName()
@@ -90,13 +94,20 @@ void TestPortNames::mappedEntryWins_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("device"); // "@" stands for the ports folder
 
-    QTest::newRow("linked COM3") << "COM3" << "@/COM3";
-    QTest::newRow("linked COM150, outside the default ranges") << "COM150" << "@/COM150";
-    QTest::newRow("dangling link still chosen") << "COM5" << "@/COM5";
-    QTest::newRow("unlinked COM4") << "COM4" << "/dev/ttyS3";
-    QTest::newRow("unlinked COM200") << "COM200" << "";
-    QTest::newRow("name with a path") << "../COM3" << "";
-    QTest::newRow("same letters, other case") << "com3" << "";
+    QTest::newRow("linked COM3") << "COM3"
+                                 << "@/COM3";
+    QTest::newRow("linked COM150, outside the default ranges") << "COM150"
+                                                               << "@/COM150";
+    QTest::newRow("dangling link still chosen") << "COM5"
+                                                << "@/COM5";
+    QTest::newRow("unlinked COM4") << "COM4"
+                                   << "/dev/ttyS3";
+    QTest::newRow("unlinked COM200") << "COM200"
+                                     << "";
+    QTest::newRow("name with a path") << "../COM3"
+                                      << "";
+    QTest::newRow("same letters, other case") << "com3"
+                                              << "";
 }
 
 void TestPortNames::mappedEntryWins()
