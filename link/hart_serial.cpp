@@ -78,10 +78,11 @@ Hart_serial::Hart_serial(QObject *parent)
     connect(port, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
         if (error != QSerialPort::ReadError && error != QSerialPort::ResourceError)
             return;
+        const int opening = portOpenings;
         QMetaObject::invokeMethod(
             this,
-            [this]() {
-                if (port->isOpen())
+            [this, opening]() {
+                if (opening == portOpenings && port->isOpen())
                     port->close();
             },
             Qt::QueuedConnection);
@@ -104,6 +105,7 @@ bool Hart_serial::openPort()
     if (device.isEmpty())
         return false;
     port->setPortName(device);
+    ++portOpenings;
     if (!port->open(QIODevice::ReadWrite))
         return false;
     port->setBaudRate(SerialLine::baudRate(baudIndex));

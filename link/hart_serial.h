@@ -180,6 +180,7 @@ private:
     uchar chainedPollAddress = 0;
     int chainedDelayMs = 0;
     qint64 bytesReceived = 0; // running count; lets the flush see bytes the readyRead slot took
+    int portOpenings = 0;     // a close queued after a read error applies only to the opening it saw
 };
 
 #endif // HART_SERIAL_H

@@ -91,6 +91,7 @@ private slots:
     void fastProbe_data();
     void fastProbe();
     void chainedCommandZero();
+    void chainedCommandWhenPortIsGone();
     void deviceNumberWriteRelearnsAddress();
     void longFramePreambles();
     void twoWireEcho_data();
@@ -397,6 +398,28 @@ void TestHartLink::chainedCommandZero()
     for (int i = 0; i < 20; ++i)
         transmittedOnTick();
     QVERIFY(!link->takeResult(&result));
+}
+
+void TestHartLink::chainedCommandWhenPortIsGone()
+{
+    // The command-0 reply is in, then the device vanishes: the kept command cannot
+    // go out, and the transaction ends with the open failure rather than with nothing.
+    peer->setScript(transmitter());
+    configure(0, Timeout5000ms);
+    QString text;
+    QVERIFY(link->sendCommand(CmdReadDynamicVars, {}, &text, ModelHart, 0, 0));
+    QVERIFY(transmittedOnTick());
+    QTRY_COMPARE(probe->rxLen(), shortReply(0, identity()).size());
+    QVERIFY(QFile::remove(PortNames::portsFolder() + "/" + PortName));
+    peer->hangUp();
+    QTRY_VERIFY(!probe->port()->isOpen());
+
+    QVERIFY(tickUntilResult(3000) > 0);
+    HartResult result;
+    QVERIFY(link->takeResult(&result));
+    QVERIFY(!result.ok);
+    QCOMPARE(result.message, OpenFailed);
+    QVERIFY(!probe->busy());
 }
 
 void TestHartLink::deviceNumberWriteRelearnsAddress()
