@@ -137,6 +137,10 @@ private:
     void closePort();
     void transmitFrame(const uchar *data, int length);
     bool parseReply(const uchar *bytes, int length);
+    bool beginSend(int sendMode, QString *errorText);
+    void collectReceived();
+    void finishTransaction(bool ok, const QString &message);
+    bool reject(int code);
 
     int mode = ModelHart;
     QTimer *timer = nullptr;
@@ -175,6 +179,8 @@ private:
     QString chainedErrorText;
     uchar chainedPollAddress = 0;
     int chainedDelayMs = 0;
+    qint64 bytesReceived = 0; // running count; lets the flush see bytes the readyRead slot took
+    int portOpenings = 0;     // a close queued after a read error applies only to the opening it saw
 };
 
 #endif // HART_SERIAL_H

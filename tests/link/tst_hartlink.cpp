@@ -1,0 +1,783 @@
+// The link's transactions against a pseudo-terminal whose far end is a small
+// scripted peer. The link's timer is stopped; each test drives the ticks itself.
+#include "hart_frame.h"
+#include "hart_serial.h"
+#include "hartreplies.h"
+#include "hartserialprobe.h"
+#include "portnames.h"
+#include "ptypeer.h"
+#include "serialline.h"
+
+#include <QElapsedTimer>
+#include <QSerialPort>
+#include <QtTest>
+
+#include <memory>
+#include <thread>
+#include <unistd.h>
+
+using namespace HartReplies;
+
+namespace {
+
+const QString PortName = QStringLiteral("COM7");
+const QString Busy = QStringLiteral("系统忙,请等待!");
+const QString OpenFailed = QStringLiteral("串行口打开失败!");
+const QString Timeout = QStringLiteral("连接超时!");
+const QString Received = QStringLiteral("接收完成!");
+const int Timeout500ms = 0;
+const int Timeout1000ms = 1;
+const int Timeout5000ms = 6;
+
+// A transmitter at long address 11 0A 00 00 2A that answers commands 0, 3 and
+// 145; in two-wire mode its answer follows the echo of the request.
+PtyPeer::Script transmitter(bool echo = false, int requestPreambles = 5)
+{
+    return [echo, requestPreambles](const QByteArray &frame, int) {
+        QByteArray reply;
+        switch (PtyPeer::commandOf(frame)) {
+        case CmdReadUniqueId:
+            reply = shortReply(0, identity(requestPreambles));
+            break;
+        case CmdReadDynamicVars:
+            reply = longReply(3, floatBytes(12.0f) + QByteArray(1, 32) + QByteArray(14, 1));
+            break;
+        case CmdWriteDeviceData:
+            reply = longReply(145, QByteArray::fromHex("FE0901"));
+            break;
+        default:
+            return QByteArray();
+        }
+        return echo ? frame + reply : reply;
+    };
+}
+
+QString layoutOf(const QVector<HartDataItem> &items)
+{
+    QString layout;
+    for (const HartDataItem &item : items)
+        layout += item.type == ItemFloat ? QLatin1Char('F') : QLatin1Char('B');
+    return layout;
+}
+
+QByteArray longFrame(int preambleCount, int command, const QVector<HartDataItem> &data = {})
+{
+    uchar out[HartFrame::MaxFrameLength];
+    const int n = HartFrame::buildLongFrame(
+        out, preambleCount, reinterpret_cast<const uchar *>(Address.constData()), uchar(command), data);
+    return QByteArray(reinterpret_cast<const char *>(out), n);
+}
+
+} // namespace
+
+class TestHartLink : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void serialSettings_data();
+    void serialSettings();
+    void probePort();
+
+    void timeoutAfterRetries_data();
+    void timeoutAfterRetries();
+    void latestRejectionIsReported_data();
+    void latestRejectionIsReported();
+    void commandWithoutReply();
+    void droppedResetDoesNotFakeSuccess();
+    void fastProbe_data();
+    void fastProbe();
+    void chainedCommandZero();
+    void chainedCommandWhenPortIsGone();
+    void deviceNumberWriteRelearnsAddress();
+    void longFramePreambles();
+    void twoWireEcho_data();
+    void twoWireEcho();
+    void bytesDuringTransmissionAreKept();
+    void preSendDelay_data();
+    void preSendDelay();
+
+    void refusedWhileBusy();
+    void refusedSendSwitchesMode();
+    void openFailure_data();
+    void openFailure();
+    void stopAndFlushDropsTransaction();
+    void applySettingsDropsTransaction();
+    void flushRunsWhileLineDelivers();
+    void vanishedDeviceClosesPort();
+    void destroyClosesPort();
+
+private:
+    void configure(int retryIndex, int timeoutIndex, const QString &portName = PortName);
+    bool transmittedOnTick();
+    int tickUntilResult(int maxTicks);
+    void knowAddress(int preambles = 5) { probe->setLongAddress(Address, true, preambles); }
+
+    std::unique_ptr<QTemporaryDir> home;
+    std::unique_ptr<PtyPeer> peer;
+    std::unique_ptr<Hart_serial> link;
+    std::unique_ptr<HartSerialProbe> probe;
+};
+
+void TestHartLink::init()
+{
+    home.reset(new QTemporaryDir);
+    QVERIFY(home->isValid());
+    qputenv("XDG_CONFIG_HOME", home->path().toUtf8());
+    peer.reset(new PtyPeer);
+    QVERIFY(peer->isOpen());
+    QVERIFY(peer->linkAs(PortName));
+    link.reset(new Hart_serial);
+    probe.reset(new HartSerialProbe(*link));
+    probe->timer()->stop();
+}
+
+void TestHartLink::cleanup()
+{
+    probe.reset();
+    link.reset();
+    peer.reset();
+    home.reset();
+}
+
+void TestHartLink::configure(int retryIndex, int timeoutIndex, const QString &portName)
+{
+    SerialSettings settings;
+    settings.portName = portName;
+    settings.parityIndex = 1;
+    settings.dataBitsIndex = 3;
+    settings.timeoutIndex = timeoutIndex;
+    settings.retryIndex = retryIndex;
+    link->applySettings(settings);
+}
+
+// One tick, after letting the peer and the port do their work; true when it transmitted.
+bool TestHartLink::transmittedOnTick()
+{
+    QTest::qWait(1);
+    const bool before = probe->sendPending();
+    probe->tick();
+    return before && probe->waitingReply();
+}
+
+// Ticks until a result is held; returns the number of ticks, -1 when none came.
+int TestHartLink::tickUntilResult(int maxTicks)
+{
+    for (int n = 1; n <= maxTicks; ++n) {
+        transmittedOnTick();
+        if (probe->resultReady())
+            return n;
+    }
+    return -1;
+}
+
+void TestHartLink::serialSettings_data()
+{
+    QTest::addColumn<QList<int>>("indexes"); // baud, parity, data bits, stop bits, timeout, retry
+    QTest::addColumn<int>("baud");
+    QTest::addColumn<int>("parity");
+    QTest::addColumn<int>("dataBits");
+    QTest::addColumn<int>("stopBits");
+    QTest::addColumn<int>("timeoutTicks");
+    QTest::addColumn<int>("maxAttempts");
+
+    QTest::newRow("first-start defaults")
+        << QList<int> { 0, 1, 3, 0, 1, 3 } << 1200 << int(QSerialPort::OddParity) << 8
+        << int(QSerialPort::OneStop) << 100 << 4;
+    QTest::newRow("out of range") << QList<int> { 4, 3, 4, 2, 6, 0 } << 1200 << int(QSerialPort::NoParity)
+                                  << 8 << int(QSerialPort::OneStop) << 500 << 1;
+    QTest::newRow("9600 even 7 two") << QList<int> { 3, 2, 2, 1, 0, 9 } << 9600
+                                     << int(QSerialPort::EvenParity) << 7 << int(QSerialPort::TwoStop) << 50
+                                     << 10;
+    QTest::newRow("2400 none 6") << QList<int> { 1, 0, 1, 0, 4, 2 } << 2400 << int(QSerialPort::NoParity) << 6
+                                 << int(QSerialPort::OneStop) << 300 << 3;
+    QTest::newRow("negative") << QList<int> { -1, -1, -1, -1, -1, 0 } << 1200 << int(QSerialPort::NoParity)
+                              << 8 << int(QSerialPort::OneStop) << 50 << 1;
+    QTest::newRow("4800 odd 5") << QList<int> { 2, 1, 0, 0, 5, 5 } << 4800 << int(QSerialPort::OddParity) << 5
+                                << int(QSerialPort::OneStop) << 400 << 6;
+}
+
+void TestHartLink::serialSettings()
+{
+    QFETCH(QList<int>, indexes);
+    QFETCH(int, baud);
+    QFETCH(int, parity);
+    QFETCH(int, dataBits);
+    QFETCH(int, stopBits);
+    QFETCH(int, timeoutTicks);
+    QFETCH(int, maxAttempts);
+
+    SerialSettings settings;
+    settings.portName = PortName;
+    settings.baudIndex = indexes.at(0);
+    settings.parityIndex = indexes.at(1);
+    settings.dataBitsIndex = indexes.at(2);
+    settings.stopBitsIndex = indexes.at(3);
+    settings.timeoutIndex = indexes.at(4);
+    settings.retryIndex = indexes.at(5);
+    link->applySettings(settings);
+    QVERIFY(!probe->port()->isOpen());
+    QCOMPARE(probe->timeoutTicks(), timeoutTicks);
+    QCOMPARE(probe->maxAttempts(), maxAttempts);
+
+    QCOMPARE(int(SerialLine::baudRate(settings.baudIndex)), baud);
+    QCOMPARE(int(SerialLine::parity(settings.parityIndex)), parity);
+    QCOMPARE(int(SerialLine::dataBits(settings.dataBitsIndex)), dataBits);
+    QCOMPARE(int(SerialLine::stopBits(settings.stopBitsIndex)), stopBits);
+
+    // A pseudo-terminal keeps the baud rate and stop bits (it drops parity and data bits).
+    QVERIFY(probe->openPort());
+    QSerialPort *port = probe->port();
+    QCOMPARE(port->baudRate(), baud);
+    QCOMPARE(int(port->stopBits()), stopBits);
+    QCOMPARE(port->flowControl(), QSerialPort::NoFlowControl);
+    QCOMPARE(port->error(), QSerialPort::NoError);
+}
+
+void TestHartLink::probePort()
+{
+    QVERIFY(link->probePort(PortName));
+    QVERIFY(!probe->port()->isOpen());
+    QVERIFY(!link->probePort(QStringLiteral("COM200")));
+    QVERIFY(link->probePort(PortName));
+}
+
+void TestHartLink::timeoutAfterRetries_data()
+{
+    QTest::addColumn<int>("retryIndex");
+    QTest::addColumn<int>("transmissions");
+
+    QTest::newRow("retry 0") << 0 << 2;
+    QTest::newRow("retry 3") << 3 << 5;
+}
+
+void TestHartLink::timeoutAfterRetries()
+{
+    QFETCH(int, retryIndex);
+    QFETCH(int, transmissions);
+
+    configure(retryIndex, Timeout500ms);
+    QString text = QStringLiteral("untouched");
+    QVERIFY(link->sendCommand0(1, &text, ModelHart, 0, 0));
+    QCOMPARE(text, QStringLiteral("untouched"));
+
+    // Each attempt: a transmitting tick and 51 waiting ticks; then the failing tick.
+    QCOMPARE(tickUntilResult(2000), transmissions * 52 + 1);
+    QTRY_COMPARE(peer->frames().size(), transmissions);
+    QCOMPARE(peer->frames().first().toHex(' '), QByteArray::fromHex("FFFFFFFFFF0281000083").toHex(' '));
+    QCOMPARE(probe->port()->error(), QSerialPort::NoError); // RTS/DTR refused by the terminal, not kept
+
+    QVERIFY(!link->sendCommand0(1, &text, ModelHart, 0, 0));
+    QCOMPARE(text, Busy);
+    HartResult result;
+    QVERIFY(link->takeResult(&result));
+    QVERIFY(!result.ok);
+    QCOMPARE(result.message, Timeout);
+    QVERIFY(!probe->busy());
+}
+
+void TestHartLink::latestRejectionIsReported_data()
+{
+    QTest::addColumn<QByteArray>("firstReply");
+    QTest::addColumn<QString>("message");
+
+    QByteArray badChecksum = shortReply(0, identity());
+    badChecksum[badChecksum.size() - 1] = char(badChecksum.at(badChecksum.size() - 1) ^ 0x20);
+    QTest::newRow("checksum") << badChecksum << QStringLiteral("校验错误!");
+    QTest::newRow("command") << shortReply(14, QByteArray(16, 1)) << QStringLiteral("命令错误!");
+    QTest::newRow("truncated") << shortReply(0, identity()).left(20)
+                               << QStringLiteral("接收到的数据长度错误!");
+    QTest::newRow("preamble") << QByteArray::fromHex("FF00FFFFFF0680000E00") << QStringLiteral("前导码错误!");
+}
+
+void TestHartLink::latestRejectionIsReported()
+{
+    QFETCH(QByteArray, firstReply);
+    QFETCH(QString, message);
+
+    // The first reply is rejected, the retry meets silence: the rejection is what is reported.
+    peer->setScript(
+        [firstReply](const QByteArray &, int index) { return index == 0 ? firstReply : QByteArray(); });
+    configure(0, Timeout1000ms);
+    QString text;
+    QVERIFY(link->sendCommand0(0, &text, ModelHart, 0, 0));
+    QVERIFY(tickUntilResult(2000) > 0);
+    QCOMPARE(peer->frames().size(), 2);
+    HartResult result;
+    QVERIFY(link->takeResult(&result));
+    QVERIFY(!result.ok);
+    QCOMPARE(result.message, message);
+}
+
+void TestHartLink::commandWithoutReply()
+{
+    peer->setScript([](const QByteArray &, int) { return QByteArray::fromHex("0102030405060708090A"); });
+    configure(3, Timeout500ms);
+    knowAddress();
+    const QVector<HartDataItem> earlier { HartDataItem::byte(0x55) };
+    probe->setResultData(earlier);
+    QString text;
+    QVERIFY(link->sendCommand(CmdDeviceReset, {}, &text, ModelHart, 0, 0));
+    QVERIFY(probe->noReplyPending());
+
+    QCOMPARE(tickUntilResult(10), 2);
+    QVERIFY(!probe->noReplyPending());
+    HartResult result;
+    QVERIFY(link->takeResult(&result));
+    QVERIFY(result.ok);
+    QCOMPARE(result.message, Received);
+    QCOMPARE(result.data.size(), 1); // nothing decoded
+    QTRY_COMPARE(peer->frames().size(), 1);
+    QCOMPARE(PtyPeer::commandOf(peer->frames().first()), int(CmdDeviceReset));
+}
+
+void TestHartLink::droppedResetDoesNotFakeSuccess()
+{
+    // A reset armed and dropped before it went out must not make the next command succeed unanswered.
+    configure(0, Timeout500ms);
+    knowAddress();
+    QString text;
+    QVERIFY(link->sendCommand(CmdDeviceReset, {}, &text, ModelHart, 0, 0));
+    link->stopAndFlush();
+    QVERIFY(link->sendCommand(CmdReadDynamicVars, {}, &text, ModelHart, 0, 0));
+    QVERIFY(tickUntilResult(2000) > 0);
+    HartResult result;
+    QVERIFY(link->takeResult(&result));
+    QVERIFY(!result.ok);
+    QCOMPARE(result.message, Timeout);
+}
+
+void TestHartLink::fastProbe_data()
+{
+    QTest::addColumn<int>("retryIndex");
+
+    QTest::newRow("retry 0") << 0;
+    QTest::newRow("retry 9") << 9;
+}
+
+void TestHartLink::fastProbe()
+{
+    QFETCH(int, retryIndex);
+
+    configure(retryIndex, Timeout500ms);
+    QString text;
+    QVERIFY(link->sendCommand0(4, &text, ModelHart, 1, 0));
+    QCOMPARE(tickUntilResult(2000), 2 * 52 + 1);
+    QTRY_COMPARE(peer->frames().size(), 2);
+    HartResult result;
+    QVERIFY(link->takeResult(&result));
+    QCOMPARE(result.message, Timeout);
+}
+
+void TestHartLink::chainedCommandZero()
+{
+    peer->setScript(transmitter(false, 7));
+    configure(0, Timeout5000ms);
+    QString text = QStringLiteral("caller's text");
+    QVERIFY(link->sendCommand(CmdReadDynamicVars, {}, &text, ModelHart, 2, 0));
+    QCOMPARE(text, QStringLiteral("caller's text"));
+    QVERIFY(probe->chainPending());
+
+    QVERIFY(tickUntilResult(3000) > 0);
+    HartResult result;
+    QVERIFY(link->takeResult(&result));
+    QVERIFY(result.ok);
+    QCOMPARE(result.message, Received);
+    QCOMPARE(layoutOf(result.data), QStringLiteral("FBFBFBF"));
+    QCOMPARE(result.data.first().toFloat(), 12.0f);
+
+    const QList<QByteArray> frames = peer->frames();
+    QCOMPARE(frames.size(), 2);
+    QCOMPARE(frames.at(0).toHex(' '), QByteArray::fromHex("FFFFFFFFFF0282000080").toHex(' '));
+    QCOMPARE(frames.at(1).toHex(' '), longFrame(7, CmdReadDynamicVars).toHex(' '));
+
+    // One result only.
+    for (int i = 0; i < 20; ++i)
+        transmittedOnTick();
+    QVERIFY(!link->takeResult(&result));
+}
+
+void TestHartLink::chainedCommandWhenPortIsGone()
+{
+    // The command-0 reply is in, then the device vanishes: the kept command cannot
+    // go out, and the transaction ends with the open failure rather than with nothing.
+    peer->setScript(transmitter());
+    configure(0, Timeout5000ms);
+    QString text;
+    QVERIFY(link->sendCommand(CmdReadDynamicVars, {}, &text, ModelHart, 0, 0));
+    QVERIFY(transmittedOnTick());
+    QTRY_COMPARE(probe->rxLen(), shortReply(0, identity()).size());
+    QVERIFY(QFile::remove(PortNames::portsFolder() + "/" + PortName));
+    peer->hangUp();
+    QTRY_VERIFY(!probe->port()->isOpen());
+
+    QVERIFY(tickUntilResult(3000) > 0);
+    HartResult result;
+    QVERIFY(link->takeResult(&result));
+    QVERIFY(!result.ok);
+    QCOMPARE(result.message, OpenFailed);
+    QVERIFY(!probe->busy());
+}
+
+void TestHartLink::deviceNumberWriteRelearnsAddress()
+{
+    peer->setScript(transmitter());
+    configure(0, Timeout5000ms);
+    knowAddress();
+    const QVector<HartDataItem> write { HartDataItem::byte(DeviceDataMarker),
+        HartDataItem::byte(SubDeviceNumber), HartDataItem::byte(0), HartDataItem::byte(0),
+        HartDataItem::byte(0x2B) };
+    QString text;
+    QVERIFY(link->sendCommand(CmdWriteDeviceData, write, &text, ModelHart, 5, 0));
+    QVERIFY(!probe->longAddressValid());
+    QVERIFY(tickUntilResult(3000) > 0); // the reply still comes from the old address
+    HartResult result;
+    QVERIFY(link->takeResult(&result));
+    QVERIFY(result.ok);
+
+    QVERIFY(link->sendCommand(CmdReadDynamicVars, {}, &text, ModelHart, 5, 0));
+    QVERIFY(tickUntilResult(3000) > 0);
+    QVERIFY(link->takeResult(&result));
+    QVERIFY(result.ok);
+    QList<int> commands;
+    for (const QByteArray &frame : peer->frames())
+        commands << PtyPeer::commandOf(frame);
+    QCOMPARE(commands, (QList<int> { 145, 0, 3 }));
+    QCOMPARE(peer->frames().at(1).toHex(' '), QByteArray::fromHex("FFFFFFFFFF0285000087").toHex(' '));
+}
+
+void TestHartLink::longFramePreambles()
+{
+    configure(0, Timeout500ms);
+    knowAddress(3);
+    QString text;
+    const QVector<HartDataItem> data { HartDataItem::real(12.0f) };
+
+    QVERIFY(link->sendCommand(CmdFixedCurrent, data, &text, ModelHart, 0, 0));
+    QCOMPARE(probe->txFrame().toHex(' '), longFrame(5, CmdFixedCurrent, data).toHex(' '));
+    link->stopAndFlush();
+
+    QVERIFY(link->sendCommand(CmdFixedCurrent, data, &text, ModelTwoWire, 0, 0));
+    QCOMPARE(probe->txFrame().toHex(' '), longFrame(20, CmdFixedCurrent, data).toHex(' '));
+    link->stopAndFlush();
+
+    // The two-wire count stays for HART-mode frames until a command-0 reply sets it.
+    QVERIFY(link->sendCommand(CmdFixedCurrent, data, &text, ModelHart, 0, 0));
+    QCOMPARE(probe->txFrame().size(), 20 + 13);
+    link->stopAndFlush();
+
+    QVERIFY(link->sendCommand0(3, &text, ModelTwoWire, 0, 0));
+    QCOMPARE(probe->txFrame().toHex(' '), (preambles(20) + QByteArray::fromHex("0283000081")).toHex(' '));
+}
+
+void TestHartLink::twoWireEcho_data()
+{
+    QTest::addColumn<QByteArray>("afterEcho"); // "reply" stands for the command-0 reply
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("transmissions");
+
+    QTest::newRow("reply") << QByteArray("reply") << true << Received << 1;
+    QTest::newRow("junk, then the reply") << QByteArray::fromHex("0001") + "reply" << true << Received << 1;
+    QTest::newRow("echo only") << QByteArray() << false << Timeout << 2;
+    QTest::newRow("junk without preamble") << QByteArray::fromHex("00010203040506070809") << false
+                                           << QStringLiteral("接收到的数据长度错误!") << 2;
+}
+
+void TestHartLink::twoWireEcho()
+{
+    QFETCH(QByteArray, afterEcho);
+    QFETCH(bool, ok);
+    QFETCH(QString, message);
+    QFETCH(int, transmissions);
+
+    const QByteArray answer = afterEcho.replace("reply", shortReply(0, identity()));
+    peer->setScript([answer](const QByteArray &frame, int) { return frame + answer; });
+    configure(0, Timeout1000ms);
+    QString text;
+    QVERIFY(link->sendCommand0(3, &text, ModelTwoWire, 0, 0));
+    QCOMPARE(probe->txFrame().size(), 25);
+    QVERIFY(tickUntilResult(3000) > 0);
+
+    HartResult result;
+    QVERIFY(link->takeResult(&result));
+    QCOMPARE(result.ok, ok);
+    QCOMPARE(result.message, message);
+    if (ok)
+        QCOMPARE(result.data.size(), 11);
+    const QList<QByteArray> frames = peer->frames();
+    QCOMPARE(frames.size(), transmissions);
+    for (const QByteArray &frame : frames)
+        QCOMPARE(frame.toHex(' '), (preambles(20) + QByteArray::fromHex("0283000081")).toHex(' '));
+}
+
+void TestHartLink::bytesDuringTransmissionAreKept()
+{
+    // Echo and reply are already waiting when the frame goes out: the write picks them
+    // up at once, and they must land at the start of the receive buffer.
+    configure(0, Timeout1000ms);
+    QString text;
+    QVERIFY(link->sendCommand0(3, &text, ModelTwoWire, 0, 0));
+    const QByteArray early = probe->txFrame() + shortReply(0, identity());
+    QCOMPARE(int(::write(peer->masterFd(), early.constData(), size_t(early.size()))), early.size());
+    QThread::msleep(50);
+    probe->tick();
+    QVERIFY(probe->waitingReply());
+    QCOMPARE(probe->rxBytes().toHex(' '), early.toHex(' '));
+
+    QVERIFY(tickUntilResult(3000) > 0);
+    HartResult result;
+    QVERIFY(link->takeResult(&result));
+    QVERIFY(result.ok);
+    QCOMPARE(peer->frames().size(), 1);
+}
+
+void TestHartLink::preSendDelay_data()
+{
+    QTest::addColumn<int>("delayMs");
+    QTest::addColumn<int>("delayTicks");
+
+    QTest::newRow("none") << 0 << 0;
+    QTest::newRow("50 ms") << 50 << 5;
+    QTest::newRow("1005 ms") << 1005 << 100;
+}
+
+void TestHartLink::preSendDelay()
+{
+    QFETCH(int, delayMs);
+    QFETCH(int, delayTicks);
+
+    // The first reply is rejected: the retransmission follows on the next tick, without the delay.
+    peer->setScript([](const QByteArray &, int index) {
+        return index == 0 ? longReply(3, QByteArray(19, 1), QByteArray::fromHex("0000000000")) : QByteArray();
+    });
+    configure(1, Timeout5000ms);
+    knowAddress();
+    QString text;
+    QVERIFY(link->sendCommand(CmdReadDynamicVars, {}, &text, ModelHart, 0, delayMs));
+    QCOMPARE(probe->delayTicks(), delayTicks);
+
+    int silentTicks = 0;
+    while (!transmittedOnTick())
+        ++silentTicks;
+    QCOMPARE(silentTicks, delayTicks);
+    while (probe->waitingReply())
+        transmittedOnTick();
+    QCOMPARE(probe->errorCode(), int(ErrAddress));
+    QVERIFY(transmittedOnTick());
+}
+
+void TestHartLink::refusedWhileBusy()
+{
+    configure(0, Timeout500ms);
+    QString text;
+    QVERIFY(link->sendCommand0(1, &text, ModelHart, 0, 0));
+    const QByteArray armed = probe->txFrame();
+
+    for (int step = 0; step < 3; ++step) {
+        // armed, then in flight, then finished but not taken
+        text.clear();
+        QVERIFY(!link->sendCommand0(2, &text, ModelHart, 0, 0));
+        QCOMPARE(text, Busy);
+        text.clear();
+        QVERIFY(!link->sendCommand(CmdReadDynamicVars, {}, &text, ModelHart, 2, 0));
+        QCOMPARE(text, Busy);
+        QCOMPARE(probe->txFrame(), armed);
+        if (step == 0)
+            QVERIFY(transmittedOnTick());
+        else if (step == 1)
+            QVERIFY(tickUntilResult(2000) > 0);
+    }
+
+    HartResult result;
+    result.message = QStringLiteral("kept");
+    QVERIFY(link->takeResult(&result));
+    result.message = QStringLiteral("kept");
+    QVERIFY(!link->takeResult(&result));
+    QCOMPARE(result.message, QStringLiteral("kept"));
+    QVERIFY(link->sendCommand0(2, &text, ModelHart, 0, 0));
+}
+
+void TestHartLink::refusedSendSwitchesMode()
+{
+    // The device answers as on a two-wire line, after the echo; only the refused
+    // two-wire send makes the HART-mode transaction skip that echo.
+    peer->setScript(transmitter(true));
+    configure(0, Timeout5000ms);
+    QString text;
+    QVERIFY(link->sendCommand0(1, &text, ModelHart, 0, 0));
+    QVERIFY(transmittedOnTick());
+    QVERIFY(!link->sendCommand0(1, &text, ModelTwoWire, 0, 0));
+    QCOMPARE(text, Busy);
+    QCOMPARE(probe->mode(), int(ModelTwoWire));
+    QCOMPARE(probe->txFrame().size(), 10);
+
+    QVERIFY(tickUntilResult(3000) > 0);
+    HartResult result;
+    QVERIFY(link->takeResult(&result));
+    QVERIFY(result.ok);
+    QCOMPARE(peer->frames().size(), 1);
+}
+
+void TestHartLink::openFailure_data()
+{
+    QTest::addColumn<QString>("portName");
+
+    QTest::newRow("no settings yet") << QString();
+    QTest::newRow("COM200 maps to nothing") << QStringLiteral("COM200");
+    QTest::newRow("link to a missing device") << QStringLiteral("COM8");
+}
+
+void TestHartLink::openFailure()
+{
+    QFETCH(QString, portName);
+
+    QVERIFY(QFile::link(home->path() + "/missing", PortNames::portsFolder() + "/COM8"));
+    if (!portName.isEmpty())
+        configure(0, Timeout500ms, portName);
+    QString text;
+    QVERIFY(!link->sendCommand0(0, &text, ModelTwoWire, 0, 0));
+    QCOMPARE(text, OpenFailed);
+    text.clear();
+    QVERIFY(!link->sendCommand(CmdReadDynamicVars, {}, &text, ModelHart, 0, 0));
+    QCOMPARE(text, OpenFailed);
+    QVERIFY(!probe->port()->isOpen());
+    QVERIFY(!probe->busy());
+    QVERIFY(!probe->sendPending());
+    QVERIFY(!link->probePort(portName));
+}
+
+void TestHartLink::stopAndFlushDropsTransaction()
+{
+    // The automatic command 0 meets silence; the flush drops it with its kept command.
+    peer->setScript(
+        [](const QByteArray &, int index) { return index == 0 ? QByteArray() : shortReply(0, identity()); });
+    configure(0, Timeout5000ms);
+    QString text;
+    QVERIFY(link->sendCommand(CmdReadDynamicVars, {}, &text, ModelHart, 0, 0));
+    QVERIFY(transmittedOnTick());
+    link->stopAndFlush();
+    QVERIFY(!probe->busy());
+    QVERIFY(!probe->sendPending());
+    QVERIFY(!probe->waitingReply());
+    QVERIFY(!probe->resultReady());
+    QCOMPARE(probe->rxLen(), 0);
+    for (int i = 0; i < 30; ++i)
+        transmittedOnTick();
+    QVERIFY(!probe->resultReady());
+    QCOMPARE(peer->frames().size(), 1);
+
+    // A fresh command 0 runs alone: no kept command follows it.
+    QVERIFY(link->sendCommand0(0, &text, ModelHart, 0, 0));
+    QVERIFY(!probe->chainPending());
+    QVERIFY(tickUntilResult(3000) > 0);
+    HartResult result;
+    QVERIFY(link->takeResult(&result));
+    QVERIFY(result.ok);
+    for (int i = 0; i < 30; ++i)
+        transmittedOnTick();
+    QCOMPARE(peer->frames().size(), 2);
+}
+
+void TestHartLink::applySettingsDropsTransaction()
+{
+    peer->setScript(transmitter());
+    configure(0, Timeout5000ms);
+    knowAddress();
+    QString text;
+    QVERIFY(link->sendCommand(CmdReadDynamicVars, {}, &text, ModelHart, 0, 0));
+    QVERIFY(transmittedOnTick());
+    configure(0, Timeout5000ms);
+    QVERIFY(!probe->port()->isOpen());
+    QVERIFY(!probe->busy());
+    QVERIFY(!probe->waitingReply());
+    QVERIFY(!probe->resultReady());
+    QVERIFY(!probe->longAddressValid());
+
+    // The next send opens the port again and fetches the address first.
+    QVERIFY(link->sendCommand(CmdReadDynamicVars, {}, &text, ModelHart, 6, 0));
+    QVERIFY(probe->port()->isOpen());
+    QVERIFY(tickUntilResult(3000) > 0);
+    HartResult result;
+    QVERIFY(link->takeResult(&result));
+    QVERIFY(result.ok);
+    QList<int> commands;
+    for (const QByteArray &frame : peer->frames())
+        commands << PtyPeer::commandOf(frame);
+    QCOMPARE(commands, (QList<int> { 3, 0, 3 }));
+}
+
+void TestHartLink::flushRunsWhileLineDelivers()
+{
+    configure(0, Timeout500ms);
+    QVERIFY(probe->openPort());
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    link->stopAndFlush();
+    QVERIFY2(elapsed.elapsed() >= 190, qPrintable(QString::number(elapsed.elapsed())));
+
+    // A byte every 150 ms keeps the flush going; it ends 20 empty reads after the last one.
+    const int fd = peer->masterFd();
+    std::thread writer([fd]() {
+        for (int i = 0; i < 5; ++i) {
+            const char byte = char(0x40 + i);
+            if (::write(fd, &byte, 1) != 1)
+                return;
+            ::usleep(150 * 1000);
+        }
+    });
+    elapsed.restart();
+    link->stopAndFlush();
+    const qint64 took = elapsed.elapsed();
+    writer.join();
+    QVERIFY2(took >= 4 * 150 + 150, qPrintable(QString::number(took)));
+    QCOMPARE(probe->rxLen(), 0);
+}
+
+void TestHartLink::vanishedDeviceClosesPort()
+{
+    configure(0, Timeout500ms);
+    QString text;
+    QVERIFY(link->sendCommand0(0, &text, ModelHart, 0, 0));
+    QVERIFY(transmittedOnTick());
+    QVERIFY(probe->port()->isOpen());
+
+    peer->hangUp();
+    QTRY_VERIFY(!probe->port()->isOpen());
+    QVERIFY(tickUntilResult(2000) > 0);
+    HartResult result;
+    QVERIFY(link->takeResult(&result));
+    QCOMPARE(result.message, Timeout);
+
+    // The device is back under the same name: the next send reopens the port.
+    peer.reset(new PtyPeer);
+    QVERIFY(peer->linkAs(PortName));
+    peer->setScript(transmitter());
+    QVERIFY(link->sendCommand0(0, &text, ModelHart, 0, 0));
+    QVERIFY(probe->port()->isOpen());
+    QVERIFY(tickUntilResult(3000) > 0);
+    QVERIFY(link->takeResult(&result));
+    QVERIFY(result.ok);
+}
+
+void TestHartLink::destroyClosesPort()
+{
+    configure(0, Timeout500ms);
+    QString text;
+    QVERIFY(link->sendCommand0(0, &text, ModelHart, 0, 0));
+    QVERIFY(probe->port()->isOpen());
+
+    QSerialPort other(PortNames::portsFolder() + "/" + PortName);
+    QVERIFY(!other.open(QIODevice::ReadWrite));
+    probe.reset();
+    link.reset();
+    QVERIFY(other.open(QIODevice::ReadWrite));
+}
+
+QTEST_MAIN(TestHartLink)
+
+#include "tst_hartlink.moc"
