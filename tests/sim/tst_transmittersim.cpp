@@ -507,7 +507,7 @@ void TestTransmitterSim::badChecksumEveryNthReply()
         valid << parse(raw).valid;
     }
     QCOMPARE(valid, QList<bool>({ true, false, true, false }));
-    QCOMPARE(sim->state().value("faults").toInt(), 2);
+    QTRY_COMPARE(sim->state().value("faults").toInt(), 2);
 }
 
 void TestTransmitterSim::faultsSpoilReplies_data()
@@ -539,7 +539,7 @@ void TestTransmitterSim::faultsSpoilReplies()
         const Reply r = parse(port.readReply());
         QVERIFY(r.valid); // the checksum fits the wrong address
         QCOMPARE(r.address, QByteArray::fromHex("110A00002B"));
-    } else if (fault == "truncate") {
+    } else if (fault == "truncated") {
         QCOMPARE(port.readCount(7), goodWithChecksum.left(7));
         QCOMPARE(port.readFor(200), QByteArray());
     } else if (fault == "noise") {
@@ -554,7 +554,7 @@ void TestTransmitterSim::faultsSpoilReplies()
         QCOMPARE(port.readReply(), goodWithChecksum.mid(10));
         QVERIFY(clock.elapsed() - first >= 150); // two gaps of 200 ms; generous lower bound
     }
-    QCOMPARE(sim->state().value("faults").toInt(), 1);
+    QTRY_COMPARE(sim->state().value("faults").toInt(), 1);
 }
 
 void TestTransmitterSim::lateReplyDropsRequestsMeanwhile()
@@ -587,7 +587,7 @@ void TestTransmitterSim::faultLimitAndRuntimeControl()
     QVERIFY(sim->setFaults({}));
     QVERIFY(transact(longFrame(3)).valid);
     QVERIFY(!sim->setFaults({ QStringLiteral("--no-such-flag") }));
-    QCOMPARE(sim->state().value("faults").toInt(), 2);
+    QTRY_COMPARE(sim->state().value("faults").toInt(), 2);
 }
 
 void TestTransmitterSim::realisticPacing()

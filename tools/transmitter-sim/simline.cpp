@@ -62,13 +62,16 @@ void SimLine::writeState()
     if (options.stateFile.isEmpty())
         return;
     QSaveFile f(options.stateFile);
-    if (!f.open(QIODevice::WriteOnly))
+    if (!f.open(QIODevice::WriteOnly)) {
+        logNote(QStringLiteral("cannot write %1: %2").arg(options.stateFile, f.errorString()));
         return;
+    }
     QJsonObject o = device->state.toJson();
     o["faultSettings"] = options.faults.describe();
     o["twoWire"] = options.line.twoWire;
     f.write(QJsonDocument(o).toJson());
-    f.commit();
+    if (!f.commit())
+        logNote(QStringLiteral("cannot write %1: %2").arg(options.stateFile, f.errorString()));
 }
 
 void SimLine::writeAll(const QByteArray &bytes)
