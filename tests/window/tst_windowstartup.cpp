@@ -217,8 +217,9 @@ void TestWindowStartup::storeAtStartAndExit()
     const QVariantMap after = TestConfig::readStore();
     QCOMPARE(after.size(), StoreKeys);
     for (auto it = atExit.constBegin(); it != atExit.constEnd(); ++it) {
-        QVERIFY2(after.contains(it.key()), qPrintable(it.key()));
-        QCOMPARE(after.value(it.key()).toString(), it.value().toString());
+        const QString actual = after.value(it.key()).toString();
+        QVERIFY2(after.contains(it.key()) && actual == it.value().toString(),
+                 qPrintable(it.key() + QStringLiteral(" = ") + actual));
     }
 }
 
