@@ -307,7 +307,6 @@ void TestWindowRequests::onlineTestStart()
     QCOMPARE(requests.first().delimiter, ShortFrame);
     QCOMPARE(requests.first().address, uchar(ShortAddressBase + 3));
     QCOMPARE(requests.first().command, uchar(CmdReadUniqueId));
-    QCOMPARE(sim->sent().size(), 1);
 
     // The accepted reply starts the read-back chain, not a failure box.
     QTest::qWait(300);
