@@ -68,6 +68,9 @@ MainWindow::MainWindow(QWidget *parent)
     PendingRequest = ReqIdle;
     ui->label_Status->setText(tr(" 准备就绪..."));
 
+    // The form leaves the file menu's exit entry unbound; an operator expects it to close the tool.
+    connect(ui->actionExit, &QAction::triggered, this, &QWidget::close);
+
     loadSettings();
     if (initializationValue != StoreInitializedMark) {
         baudIndex = DefaultBaudIndex;
