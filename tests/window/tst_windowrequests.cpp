@@ -270,7 +270,7 @@ void TestWindowRequests::stopDuringTransaction()
     trigger("actionStopConnect");
     QCOMPARE(status(), Ready);
     QTRY_VERIFY_WITH_TIMEOUT(!sim->sent().isEmpty(), 5000);
-    QTest::qWait(300);
+    QTest::qWait(1000); // the dropped result is taken meanwhile
     QVERIFY(boxes->boxes.isEmpty());
 
     // A failure taken after stop communication still raises its box.
@@ -280,7 +280,7 @@ void TestWindowRequests::stopDuringTransaction()
     trigger("actionStopConnect");
     // Command 42 awaits no reply: it succeeds, and the success is dropped.
     QTRY_COMPARE_WITH_TIMEOUT(simRequests().size(), 2, 5000);
-    QTest::qWait(300);
+    QTest::qWait(1000); // the dropped result is taken meanwhile
     QVERIFY(boxes->boxes.isEmpty());
     QCOMPARE(simRequests().at(1).delimiter, LongFrame);
     QCOMPARE(simRequests().at(1).command, uchar(CmdDeviceReset));
