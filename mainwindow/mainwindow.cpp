@@ -1,25 +1,51 @@
 #include "mainwindow/mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "dialogsetserialport.h"
+#include "mainwindow/requestcodes.h"
+
 #include <QDoubleValidator>
 #include <QIntValidator>
+#include <QMessageBox>
+#include <QTimer>
 
 namespace {
+
+const int StoreInitializedMark = 12345;
+const int TickMs = 10;
+const int FirstPortNumber = 1;
+const int LastPortNumber = 250;
 const int MaxPollAddress = 15;
-const int MaxDeviceNumber = 0xFFFFFF; // 24-bit device and final assembly numbers
-const int PageParameters = 0;
+const int MaxDeviceNumber = 0xFFFFFF;
+const int SensorTypePt100 = 1;
+
+// Choices the serial-port dialog offers: highest index and the first-start default.
+const int MaxBaudIndex = 3, DefaultBaudIndex = 0;
+const int MaxParityIndex = 2, DefaultParityIndex = 1;
+const int MaxDataBitsIndex = 3, DefaultDataBitsIndex = 3;
+const int MaxStopBitsIndex = 1, DefaultStopBitsIndex = 0;
+const int MaxTimeoutIndex = 6, DefaultTimeoutIndex = 1;
+const int MaxRetryIndex = 9, DefaultRetryIndex = 3;
+
+// A stored index outside the dialog's choices (negative ones included) falls back to the default.
+void clampIndex(int &index, int maxIndex, int defaultIndex)
+{
+    if (uint(index) > uint(maxIndex))
+        index = defaultIndex;
 }
+
+} // namespace
 
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
     , ui(new Ui::MainWindow)
 {
+    chainReadAll = false;
     constructing = true;
+    downloading = false;
 
     ui->setupUi(this);
-    // The form's 850 x 526 suits compact desktop fonts; where the platform's fonts need more
-    // room the window stays fixed in size but grows to hold the whole form.
-    setFixedSize(size().expandedTo(minimumSizeHint()));
+
     versionText = tr("V1.05 (2017-04-07)");
 
     ui->actionParaConfig->setVisible(false);
@@ -38,12 +64,75 @@ MainWindow::MainWindow(QWidget *parent)
     ui->lineEdit_Curr_4mA->setValidator(new QDoubleValidator(0, 22, 3, this));
     ui->lineEdit_Curr_20mA->setValidator(new QDoubleValidator(0, 22, 3, this));
 
-    ui->stackedWidget->setCurrentIndex(PageParameters);
-    PendingRequest = 0;
+    ui->stackedWidget->setCurrentIndex(0);
+    PendingRequest = ReqIdle;
     ui->label_Status->setText(tr(" 准备就绪..."));
 
     // The form leaves the file menu's exit entry unbound; an operator expects it to close the tool.
     connect(ui->actionExit, &QAction::triggered, this, &QWidget::close);
+
+    loadSettings();
+    if (initializationValue != StoreInitializedMark) {
+        baudIndex = DefaultBaudIndex;
+        parityIndex = DefaultParityIndex;
+        dataBitsIndex = DefaultDataBitsIndex;
+        stopBitsIndex = DefaultStopBitsIndex;
+        timeoutIndex = DefaultTimeoutIndex;
+        retryIndex = DefaultRetryIndex;
+        saveSettings();
+        loadSettings();
+    }
+
+    ui->lineEdit_SerialId_Ini->setText(QString::fromLatin1("%1").arg(serialIdCounter));
+
+    clampIndex(baudIndex, MaxBaudIndex, DefaultBaudIndex);
+    clampIndex(parityIndex, MaxParityIndex, DefaultParityIndex);
+    clampIndex(dataBitsIndex, MaxDataBitsIndex, DefaultDataBitsIndex);
+    clampIndex(stopBitsIndex, MaxStopBitsIndex, DefaultStopBitsIndex);
+    clampIndex(timeoutIndex, MaxTimeoutIndex, DefaultTimeoutIndex);
+    clampIndex(retryIndex, MaxRetryIndex, DefaultRetryIndex);
+
+    link = new Hart_serial(this);
+    mainTimer = new QTimer(this);
+    connect(mainTimer, &QTimer::timeout, this, &MainWindow::onTimerTimeout);
+
+    ui->comboBox_SerialPort->clear();
+    for (int n = FirstPortNumber; n <= LastPortNumber; ++n) {
+        const QString name = QString::fromLatin1("COM%1").arg(n);
+        if (link->probePort(name))
+            ui->comboBox_SerialPort->addItem(name);
+    }
+
+    if (ui->comboBox_SerialPort->count() == 0) {
+        // The title is still empty here: the mode is applied last.
+        QMessageBox::warning(
+            this, titleText, tr("没有可用的串行口.         "), QMessageBox::Ok, QMessageBox::Ok);
+    } else {
+        int stored = 0;
+        for (int i = 0; i < ui->comboBox_SerialPort->count(); ++i) {
+            if (ui->comboBox_SerialPort->itemText(i) == portName) {
+                stored = i;
+                break;
+            }
+        }
+        ui->comboBox_SerialPort->setCurrentIndex(stored);
+        portName = ui->comboBox_SerialPort->currentText();
+        link->applySettings(
+            { portName, baudIndex, parityIndex, dataBitsIndex, stopBitsIndex, timeoutIndex, retryIndex });
+        mainTimer->start(TickMs);
+    }
+
+    on_comboBox_SensorType_currentIndexChanged(0);
+    ui->comboBox_SensorType->setCurrentIndex(SensorTypePt100);
+
+    if (uint(linkMode) > uint(ModelTwoWire)) {
+        linkMode = ModelHart;
+        on_actionHART_triggered();
+    } else if (linkMode == ModelTwoWire) {
+        on_actionTowLine_triggered();
+    } else {
+        on_actionHART_triggered();
+    }
 
     constructing = false;
 }
@@ -52,4 +141,63 @@ MainWindow::~MainWindow()
 {
     saveSettings();
     delete ui;
+}
+
+void MainWindow::on_actionParaConfig_triggered()
+{
+    ui->stackedWidget->setCurrentWidget(ui->page);
+}
+
+void MainWindow::on_actionProduceTest_triggered()
+{
+    ui->stackedWidget->setCurrentWidget(ui->page_2);
+}
+
+void MainWindow::on_comboBox_SerialPort_currentIndexChanged(int)
+{
+    if (constructing)
+        return;
+    portName = ui->comboBox_SerialPort->currentText();
+    link->applySettings(
+        { portName, baudIndex, parityIndex, dataBitsIndex, stopBitsIndex, timeoutIndex, retryIndex });
+}
+
+void MainWindow::on_actionSetSerialPort_triggered()
+{
+    DialogSetSerialPort dialog(
+        baudIndex, parityIndex, dataBitsIndex, stopBitsIndex, timeoutIndex, retryIndex, nullptr);
+    if (constructing)
+        return;
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    baudIndex = dialog.baudIndex;
+    parityIndex = dialog.parityIndex;
+    dataBitsIndex = dialog.dataBitsIndex;
+    stopBitsIndex = dialog.stopBitsIndex;
+    timeoutIndex = dialog.timeoutIndex;
+    retryIndex = dialog.retryIndex;
+    link->applySettings(
+        { portName, baudIndex, parityIndex, dataBitsIndex, stopBitsIndex, timeoutIndex, retryIndex });
+}
+
+void MainWindow::on_actionHART_triggered()
+{
+    ui->actionHART->setChecked(true);
+    ui->actionTowLine->setChecked(false);
+    linkMode = ModelHart;
+    ui->actionProduceTest->setVisible(false);
+    titleText
+        = (linkMode == ModelHart ? tr("智能温度(HART)变送器 ") : tr("智能温度(二线制)变送器 ")) + versionText;
+    setWindowTitle(titleText);
+}
+
+void MainWindow::on_actionTowLine_triggered()
+{
+    ui->actionTowLine->setChecked(true);
+    ui->actionHART->setChecked(false);
+    linkMode = ModelTwoWire;
+    ui->actionProduceTest->setVisible(false);
+    titleText
+        = (linkMode == ModelHart ? tr("智能温度(HART)变送器 ") : tr("智能温度(二线制)变送器 ")) + versionText;
+    setWindowTitle(titleText);
 }

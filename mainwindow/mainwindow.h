@@ -111,6 +111,38 @@ private:
     void readInfoStep(int step);
     void writeInfoStep(int step);
 
+    // requests.cpp
+    void warn(const QString &text);
+    void handleResult(const HartResult &result);
+    void failCommon(const HartResult &result);
+    // connection.cpp
+    void startOnlineTest();
+    void probeNextAddress();
+    bool issueMonitoringPoll();
+    void searchFailed();
+    void finishConnection(const HartResult &result);
+    void showConnectionReply(const HartResult &result);
+    // sensor.cpp
+    void finishSensor(const HartResult &result);
+    void showSensorReply(const HartResult &result);
+    // rangecurrent.cpp
+    void finishRangeCurrent(const HartResult &result);
+    // calibration.cpp
+    void finishCalibration(const HartResult &result);
+    void showCalibrationReply(const HartResult &result);
+    // trim.cpp
+    void finishTrim(const HartResult &result);
+    // alarmdirection.cpp
+    void finishAlarmDirection(const HartResult &result);
+    // deviceinfo.cpp
+    void finishInfo(const HartResult &result);
+    void showInfoReply(const HartResult &result);
+    // serialnumber.cpp
+    void finishSerialNumber(const HartResult &result);
+    // initvalues.cpp
+    void finishDownloadStep(const HartResult &result);
+    void failDownloadStep();
+
     Ui::MainWindow *ui = nullptr;
     QTimer *mainTimer = nullptr;
     QString titleText;
