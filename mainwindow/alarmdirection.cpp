@@ -3,22 +3,129 @@
 
 #include "mainwindow/requestcodes.h"
 
-void MainWindow::on_pushButton_Alarm_39mA_clicked() { }
+#include <QtMath>
 
-void MainWindow::on_pushButton_Alarm_210mA_clicked() { }
+namespace {
 
-void MainWindow::on_pushButton_Alarm_Read_clicked() { }
+// The test takes the value narrowed to a float, so 3.8 passes and 3.79 itself fails.
+const double AlarmLowest = 3.79;
+const double AlarmHighest = 21.0;
+const double AlarmPresetLow = 3.8;
+const double AlarmPresetHigh = 21.0;
+const int AlarmDecimals = 1;
 
-void MainWindow::on_pushButton_Alarm_Write_clicked() { }
+enum OutputDirection { DirectionNormal = 0, DirectionReverse = 1 };
 
-void MainWindow::on_pushButton_Dir_Read_clicked() { }
+} // namespace
 
-void MainWindow::on_pushButton_Dir_Write_clicked() { }
+void MainWindow::on_pushButton_Alarm_39mA_clicked()
+{
+    ui->lineEdit_Alarm->setText(QString::number(AlarmPresetLow, 'f', AlarmDecimals));
+    on_pushButton_Alarm_Write_clicked();
+}
+
+void MainWindow::on_pushButton_Alarm_210mA_clicked()
+{
+    ui->lineEdit_Alarm->setText(QString::number(AlarmPresetHigh, 'f', AlarmDecimals));
+    on_pushButton_Alarm_Write_clicked();
+}
+
+void MainWindow::on_pushButton_Alarm_Read_clicked()
+{
+    stopMonitoring();
+    if (PendingRequest != ReqIdle || downloading) {
+        warn(tr("系统忙,请等待!              "));
+        return;
+    }
+    const QVector<HartDataItem> items { HartDataItem::byte(DeviceDataMarker),
+        HartDataItem::byte(SubAlarmCurrent) };
+    sendRequest(CmdReadDeviceData, items, ReqAlarmRead, tr(" 报警输出值读取中,请等待..."));
+}
+
+void MainWindow::on_pushButton_Alarm_Write_clicked()
+{
+    stopMonitoring();
+    if (PendingRequest != ReqIdle || downloading) {
+        warn(tr("系统忙,请等待!              "));
+        return;
+    }
+    QVector<HartDataItem> items { HartDataItem::byte(DeviceDataMarker), HartDataItem::byte(SubAlarmCurrent) };
+
+    bool ok = false;
+    const double typed = ui->lineEdit_Alarm->text().toDouble(&ok);
+    // NaN would pass both comparisons below: it counts as not a number.
+    if (!ok || qIsNaN(typed)) {
+        ui->lineEdit_Alarm->setFocus();
+        ui->label_Status->setText(tr(" 准备就绪..."));
+        warn(tr("报警输出数据有误!           "));
+        return;
+    }
+    const float value = float(typed);
+    if (value < AlarmLowest || value > AlarmHighest) {
+        ui->lineEdit_Alarm->setFocus();
+        ui->label_Status->setText(tr(" 准备就绪..."));
+        warn(tr("报警输出数据有误(3.8mA-21.0mA)!"));
+        return;
+    }
+    items.append(HartDataItem::real(value));
+
+    sendRequest(CmdWriteDeviceData, items, ReqAlarmWrite, tr(" 报警输出值修改中,请等待..."));
+}
+
+void MainWindow::on_pushButton_Dir_Read_clicked()
+{
+    stopMonitoring();
+    if (PendingRequest != ReqIdle || downloading) {
+        warn(tr("系统忙,请等待!              "));
+        return;
+    }
+    const QVector<HartDataItem> items { HartDataItem::byte(DeviceDataMarker),
+        HartDataItem::byte(SubOutputDirection) };
+    // The direction read shows the alarm read's text: it has none of its own.
+    sendRequest(CmdReadDeviceData, items, ReqDirRead, tr(" 报警输出值读取中,请等待..."));
+}
+
+void MainWindow::on_pushButton_Dir_Write_clicked()
+{
+    stopMonitoring();
+    if (PendingRequest != ReqIdle || downloading) {
+        warn(tr("系统忙,请等待!              "));
+        return;
+    }
+    const QVector<HartDataItem> items { HartDataItem::byte(DeviceDataMarker),
+        HartDataItem::byte(SubOutputDirection),
+        HartDataItem::byte(uint(ui->comboBox_Curr_Dir->currentIndex()) & 0xFF) };
+    sendRequest(CmdWriteDeviceData, items, ReqDirWrite, tr(" 电流输出方向修改中,请等待..."));
+}
 
 void MainWindow::finishAlarmDirection(const HartResult &result)
 {
-    Q_UNUSED(result);
-    // Until this operation is built its results end as "ready".
-    ui->label_Status->setText(tr(" 准备就绪..."));
-    PendingRequest = ReqIdle;
+    const QVector<HartDataItem> &items = result.data;
+
+    switch (PendingRequest) {
+    case ReqAlarmRead:
+        if (!items.isEmpty())
+            ui->lineEdit_Alarm->setText(QString::number(items.at(0).toFloat(), 'f', AlarmDecimals));
+        PendingRequest = ReqIdle;
+        if (chainReadAll)
+            on_pushButton_InfoRead_clicked();
+        else
+            ui->label_Status->setText(tr(" 准备就绪..."));
+        break;
+    case ReqDirRead:
+        if (!items.isEmpty())
+            ui->comboBox_Curr_Dir->setCurrentIndex(
+                items.at(0).toByte() != 0 ? DirectionReverse : DirectionNormal);
+        PendingRequest = ReqIdle;
+        if (chainReadAll)
+            on_pushButton_Alarm_Read_clicked();
+        else
+            ui->label_Status->setText(tr(" 准备就绪..."));
+        break;
+    default:
+        // The writes: the reply's status byte is not judged.
+        ui->label_Status->setText(tr(" 准备就绪..."));
+        PendingRequest = ReqIdle;
+        break;
+    }
 }

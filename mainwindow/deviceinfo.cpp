@@ -1,31 +1,148 @@
 #include "mainwindow/mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "mainwindow/hartformats.h"
 #include "mainwindow/requestcodes.h"
 
-void MainWindow::on_pushButton_InfoRead_clicked() { }
+namespace {
 
-void MainWindow::on_pushButton_InfoEdit_clicked() { }
+// The three transactions of a device-information read or write, in order.
+enum InfoStep { InfoTagDescriptorDate = 0, InfoMessage = 1, InfoFinalAssembly = 2 };
+
+int infoStep(int step)
+{
+    return step == InfoTagDescriptorDate || step == InfoMessage ? step : int(InfoFinalAssembly);
+}
+
+} // namespace
+
+void MainWindow::on_pushButton_InfoRead_clicked()
+{
+    stopMonitoring();
+    if (PendingRequest != ReqIdle || downloading) {
+        warn(tr("系统忙,请等待!              "));
+        return;
+    }
+    readInfoStep(InfoTagDescriptorDate);
+}
+
+void MainWindow::on_pushButton_InfoEdit_clicked()
+{
+    stopMonitoring();
+    if (PendingRequest != ReqIdle || downloading) {
+        warn(tr("系统忙,请等待!              "));
+        return;
+    }
+    writeInfoStep(InfoTagDescriptorDate);
+}
 
 void MainWindow::readInfoStep(int step)
 {
-    Q_UNUSED(step);
+    step = infoStep(step);
+    uchar command = CmdReadFinalAssembly;
+    QString statusText = tr(" HART信息-最终装配号读取中,请等待...");
+    if (step == InfoTagDescriptorDate) {
+        command = CmdReadTagDescDate;
+        statusText = tr(" HART信息-标签,描述,日期读取中,请等待...");
+    } else if (step == InfoMessage) {
+        command = CmdReadMessage;
+        statusText = tr(" HART信息-消息读取中,请等待...");
+    }
+    if (sendRequest(command, QVector<HartDataItem>(), ReqInfoRead, statusText))
+        requestStep = step;
 }
 
 void MainWindow::writeInfoStep(int step)
 {
-    Q_UNUSED(step);
+    step = infoStep(step);
+    // The polling address comes first, before any field is read.
+    uchar address = 0;
+    if (!readNowGongWei(&address)) {
+        ui->label_Status->setText(tr(" 准备就绪..."));
+        warn(tr("工位号无效,请检查!          "));
+        return;
+    }
+
+    uchar command = CmdWriteFinalAssembly;
+    QString statusText = tr(" HART信息-最终装配号修改中,请等待...");
+    QVector<HartDataItem> items;
+    if (step == InfoTagDescriptorDate) {
+        command = CmdWriteTagDescDate;
+        statusText = tr(" HART信息-标签,描述,日期修改中,请等待...");
+        const QDate date = ui->dateEdit_InfoDate->date();
+        items = tagDescriptorDateItems(ui->lineEdit_InfoType->text(), ui->lineEdit_InfoDepict->text(),
+            date.day(), date.month(), date.year());
+    } else if (step == InfoMessage) {
+        command = CmdWriteMessage;
+        statusText = tr(" HART信息-消息修改中,请等待...");
+        items = messageItems(ui->lineEdit_Information->text());
+    } else {
+        items = finalAssemblyItems(finalAssemblyFromText(ui->lineEdit_FinalId->text()));
+    }
+
+    QString error;
+    if (!link->sendCommand(command, items, &error, linkMode, address, 0)) {
+        warn(error);
+        return;
+    }
+    PendingRequest = ReqInfoWrite;
+    requestStep = step;
+    ui->label_Status->setText(statusText);
 }
 
 void MainWindow::finishInfo(const HartResult &result)
 {
-    Q_UNUSED(result);
-    // Until this operation is built its results end as "ready".
-    ui->label_Status->setText(tr(" 准备就绪..."));
-    PendingRequest = ReqIdle;
+    if (PendingRequest == ReqInfoRead) {
+        showReply(result);
+        if (requestStep == InfoTagDescriptorDate) {
+            readInfoStep(InfoMessage);
+        } else if (requestStep == InfoMessage) {
+            readInfoStep(InfoFinalAssembly);
+        } else {
+            PendingRequest = ReqIdle;
+            if (chainReadAll) {
+                // The end of the online test's read-back.
+                chainReadAll = false;
+                ui->label_Status->setText(tr(" 准备就绪..."));
+                warn(tr("仪表联机成功!              "));
+            } else {
+                ui->label_Status->setText(tr(" 准备就绪..."));
+            }
+        }
+        return;
+    }
+
+    if (requestStep == InfoTagDescriptorDate) {
+        writeInfoStep(InfoMessage);
+    } else if (requestStep == InfoMessage) {
+        writeInfoStep(InfoFinalAssembly);
+    } else {
+        ui->label_Status->setText(tr(" 准备就绪..."));
+        PendingRequest = ReqIdle;
+    }
 }
 
 void MainWindow::showInfoReply(const HartResult &result)
 {
-    Q_UNUSED(result);
+    const QVector<HartDataItem> &items = result.data;
+
+    // Each decoder returns false, writing nothing, when the reply holds too few items.
+    if (requestStep == InfoTagDescriptorDate) {
+        QString tag;
+        QString descriptor;
+        QDate date;
+        if (!decodeTagDescriptorDate(items, &tag, &descriptor, &date))
+            return;
+        ui->lineEdit_InfoType->setText(tag);
+        ui->lineEdit_InfoDepict->setText(descriptor);
+        ui->dateEdit_InfoDate->setDate(date);
+    } else if (requestStep == InfoMessage) {
+        QString message;
+        if (decodeMessage(items, &message))
+            ui->lineEdit_Information->setText(message);
+    } else {
+        quint32 finalAssembly = 0;
+        if (decodeUint24(items, 0, &finalAssembly))
+            ui->lineEdit_FinalId->setText(QString::number(finalAssembly));
+    }
 }

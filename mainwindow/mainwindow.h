@@ -125,6 +125,7 @@ private:
     // sensor.cpp
     void finishSensor(const HartResult &result);
     void showSensorReply(const HartResult &result);
+    bool sendRequest(uchar command, const QVector<HartDataItem> &items, int code, const QString &statusText);
     // rangecurrent.cpp
     void finishRangeCurrent(const HartResult &result);
     // calibration.cpp

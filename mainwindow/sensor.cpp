@@ -2,30 +2,247 @@
 #include "ui_mainwindow.h"
 
 #include "mainwindow/requestcodes.h"
+#include "mainwindow/sensortypes.h"
+
+#include <QtMath>
+
+namespace {
+
+const int RangeDecimals = 1;
+const int OffsetDecimals = 3;
+const int DampingDecimals = 1;
+
+// Items of the sensor-settings read reply (command 144, sub-command 1).
+enum SensorReplyItem {
+    SensorReplyType = 0,
+    SensorReplyUnit = 1,
+    SensorReplyFull = 2,
+    SensorReplyZero = 3,
+    SensorReplyOffset = 4,
+    SensorReplyWiring = 5,
+    SensorReplyDamping = 6,
+    SensorReplyItems = 7
+};
+
+// NaN and infinity count as "not a number": they must never reach the transmitter.
+bool parseNumber(const QString &text, double *value)
+{
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    if (!ok || !qIsFinite(v))
+        return false;
+    *value = v;
+    return true;
+}
+
+QString fixed(double value, int decimals)
+{
+    return QString::number(value, 'f', decimals);
+}
+
+} // namespace
 
 void MainWindow::on_comboBox_SensorType_currentIndexChanged(int index)
 {
-    Q_UNUSED(index);
+    const SensorTypeInfo *info = sensorTypeInfo(index);
+    if (!info)
+        return;
+    // Set before the combo, so that the unit handler it fires finds nothing to convert.
+    currentUnitIndex = info->unit;
+    ui->comboBox_SensorUnit->setCurrentIndex(info->unit);
+    ui->comboBox_SensorLine->setCurrentIndex(info->wiring);
+    ui->lineEdit_SensorZero->setText(QString::fromLatin1(info->zeroText));
+    ui->lineEdit_SensorFull->setText(QString::fromLatin1(info->fullText));
+    ui->lineEdit_SensorOffset->setText(fixed(0.0, OffsetDecimals));
 }
 
 void MainWindow::on_comboBox_SensorUnit_currentIndexChanged(int index)
 {
-    Q_UNUSED(index);
+    if (ui->comboBox_SensorType->currentIndex() == SensorResistance) {
+        if (index == UnitOhm)
+            return;
+        currentUnitIndex = UnitOhm;
+        ui->comboBox_SensorUnit->setCurrentIndex(UnitOhm);
+        warn(tr("当前输入类型只支持0hm单位!   "));
+        return;
+    }
+    if (index > UnitKelvin) {
+        ui->comboBox_SensorUnit->setCurrentIndex(currentUnitIndex);
+        warn(tr("你选择了不支持的单位类型!     "));
+        return;
+    }
+    if (index == currentUnitIndex)
+        return;
+
+    double zero = 0;
+    double full = 0;
+    double offset = 0;
+    QLineEdit *failed = nullptr;
+    QString text;
+    if (!parseNumber(ui->lineEdit_SensorZero->text(), &zero)) {
+        failed = ui->lineEdit_SensorZero;
+        text = tr("零点数据有误!              ");
+    } else if (!parseNumber(ui->lineEdit_SensorFull->text(), &full)) {
+        failed = ui->lineEdit_SensorFull;
+        text = tr("满点数据有误!              ");
+    } else if (!parseNumber(ui->lineEdit_SensorOffset->text(), &offset)) {
+        failed = ui->lineEdit_SensorOffset;
+        text = tr("偏移值数据有误!              ");
+    }
+    if (failed) {
+        ui->comboBox_SensorUnit->setCurrentIndex(currentUnitIndex);
+        failed->setFocus();
+        warn(text);
+        return;
+    }
+
+    // The offset converts like the range values: as an absolute temperature.
+    const auto convert = [this, index](double value) {
+        return link->celsiusToUnit(index, link->unitToCelsius(currentUnitIndex, value));
+    };
+    ui->lineEdit_SensorZero->setText(fixed(convert(zero), RangeDecimals));
+    ui->lineEdit_SensorFull->setText(fixed(convert(full), RangeDecimals));
+    ui->lineEdit_SensorOffset->setText(fixed(convert(offset), OffsetDecimals));
+    currentUnitIndex = index;
 }
 
-void MainWindow::on_pushButton_SensorRead_clicked() { }
+void MainWindow::on_pushButton_SensorRead_clicked()
+{
+    stopMonitoring();
+    if (PendingRequest != ReqIdle || downloading) {
+        warn(tr("系统忙,请等待!              "));
+        return;
+    }
+    const QVector<HartDataItem> items { HartDataItem::byte(DeviceDataMarker), HartDataItem::byte(SubSensor) };
+    sendRequest(CmdReadDeviceData, items, ReqSensorRead, tr(" 传感器设置读取中,请等待..."));
+}
 
-void MainWindow::on_pushButton_SensorEdit_clicked() { }
+void MainWindow::on_pushButton_SensorEdit_clicked()
+{
+    stopMonitoring();
+    if (PendingRequest != ReqIdle || downloading) {
+        warn(tr("系统忙,请等待!              "));
+        return;
+    }
+
+    const int type = ui->comboBox_SensorType->currentIndex();
+    const int unit = ui->comboBox_SensorUnit->currentIndex();
+    QVector<HartDataItem> items { HartDataItem::byte(DeviceDataMarker), HartDataItem::byte(SubSensor),
+        HartDataItem::byte(uint(type) & 0xFF), HartDataItem::byte(uint(unit + UnitCodeOffset) & 0xFF) };
+
+    // Limits are shown in the type's base unit whatever unit is selected. Without a type there
+    // is no range to check against: an empty one (0-0) refuses every value.
+    const SensorTypeInfo *info = sensorTypeInfo(type);
+    const double lower = info ? info->lowerLimit : 0.0;
+    const double upper = info ? info->upperLimit : 0.0;
+    const auto refuse = [this](QLineEdit *edit, const QString &text) {
+        edit->setFocus();
+        ui->label_Status->setText(tr(" 准备就绪..."));
+        warn(text);
+    };
+
+    double full = 0;
+    if (!parseNumber(ui->lineEdit_SensorFull->text(), &full)) {
+        refuse(ui->lineEdit_SensorFull, tr("满点数据有误!              "));
+        return;
+    }
+    if (!sensorValueInRange(type, link->unitToCelsius(unit, full))) {
+        refuse(ui->lineEdit_SensorFull, tr("满点数据范围有误(%1-%2)!").arg(lower).arg(upper));
+        return;
+    }
+    items.append(HartDataItem::real(float(full)));
+
+    double zero = 0;
+    if (!parseNumber(ui->lineEdit_SensorZero->text(), &zero)) {
+        refuse(ui->lineEdit_SensorZero, tr("零点数据有误!              "));
+        return;
+    }
+    if (!sensorValueInRange(type, link->unitToCelsius(unit, zero))) {
+        refuse(ui->lineEdit_SensorZero, tr("零点数据范围有误(%1-%2)!").arg(lower).arg(upper));
+        return;
+    }
+    items.append(HartDataItem::real(float(zero)));
+
+    double offset = 0;
+    if (!parseNumber(ui->lineEdit_SensorOffset->text(), &offset)) {
+        refuse(ui->lineEdit_SensorOffset, tr("偏移值数据有误!              "));
+        return;
+    }
+    items.append(HartDataItem::real(float(offset)));
+
+    items.append(HartDataItem::byte(uint(sensorWiringByte(ui->comboBox_SensorLine->currentIndex()))));
+
+    double damping = 0;
+    if (!parseNumber(ui->lineEdit_SensorDump->text(), &damping)) {
+        refuse(ui->lineEdit_SensorDump, tr("阻尼时间数据有误!           "));
+        return;
+    }
+    if (damping < DampingMin || damping > DampingMax) {
+        damping = DampingDefault;
+        ui->lineEdit_SensorDump->setText(fixed(damping, DampingDecimals));
+    }
+    items.append(HartDataItem::real(float(damping)));
+
+    sendRequest(CmdWriteDeviceData, items, ReqSensorWrite, tr(" 传感器设置修改中,请等待..."));
+}
 
 void MainWindow::finishSensor(const HartResult &result)
 {
-    Q_UNUSED(result);
-    // Until this operation is built its results end as "ready".
+    showReply(result);
     ui->label_Status->setText(tr(" 准备就绪..."));
+    const bool read = PendingRequest == ReqSensorRead;
     PendingRequest = ReqIdle;
+    if (read && chainReadAll)
+        on_pushButton_Dir_Read_clicked();
 }
 
 void MainWindow::showSensorReply(const HartResult &result)
 {
-    Q_UNUSED(result);
+    const QVector<HartDataItem> &items = result.data;
+
+    if (PendingRequest == ReqSensorWrite) {
+        if (!sensorWriteAccepted(items))
+            warn(tr("修改数据失败!               "));
+        return;
+    }
+
+    // A reply decoded as another command may carry fewer items: show nothing then.
+    if (PendingRequest != ReqSensorRead || items.size() < SensorReplyItems)
+        return;
+
+    // The combo changes below fire both handlers; each finds currentUnitIndex already set.
+    const int type = sensorTypeFromReply(items.at(SensorReplyType).toByte());
+    ui->comboBox_SensorType->setCurrentIndex(type);
+
+    const int unit = sensorUnitFromReply(type, items.at(SensorReplyUnit).toByte());
+    currentUnitIndex = unit;
+    ui->comboBox_SensorUnit->setCurrentIndex(unit);
+
+    ui->lineEdit_SensorFull->setText(fixed(items.at(SensorReplyFull).toFloat(), RangeDecimals));
+    ui->lineEdit_SensorZero->setText(fixed(items.at(SensorReplyZero).toFloat(), RangeDecimals));
+    ui->lineEdit_SensorOffset->setText(fixed(items.at(SensorReplyOffset).toFloat(), OffsetDecimals));
+
+    ui->comboBox_SensorLine->setCurrentIndex(
+        sensorWiringFromReply(type, items.at(SensorReplyWiring).toByte()));
+
+    ui->lineEdit_SensorDump->setText(fixed(items.at(SensorReplyDamping).toFloat(), DampingDecimals));
+}
+
+bool MainWindow::sendRequest(
+    uchar command, const QVector<HartDataItem> &items, int code, const QString &statusText)
+{
+    uchar address = 0;
+    if (!readNowGongWei(&address)) {
+        ui->label_Status->setText(tr(" 准备就绪..."));
+        warn(tr("工位号无效,请检查!          "));
+        return false;
+    }
+    QString error;
+    if (!link->sendCommand(command, items, &error, linkMode, address, 0)) {
+        warn(error);
+        return false;
+    }
+    PendingRequest = code;
+    ui->label_Status->setText(statusText);
+    return true;
 }

@@ -136,7 +136,7 @@ void SimLine::onFrame(const RequestFrame &frame)
     qint64 extraNs = 0;
     int chunk = 0;
     QStringList applied;
-    QByteArray bytes = spoil(reply.frame, frame.longFrame, &extraNs, &chunk, &applied);
+    QByteArray bytes = spoil(reply.frame, frame, &extraNs, &chunk, &applied);
     if (!applied.isEmpty()) {
         ++spoilt;
         ++device->state.faults;
@@ -154,11 +154,13 @@ void SimLine::onFrame(const RequestFrame &frame)
 }
 
 QByteArray SimLine::spoil(
-    const QByteArray &frame, bool longFrame, qint64 *extraNs, int *chunk, QStringList *applied)
+    const QByteArray &frame, const RequestFrame &request, qint64 *extraNs, int *chunk, QStringList *applied)
 {
     const FaultOptions &f = options.faults;
     QByteArray body = frame;
-    const bool active = f.any() && (f.faultLimit == 0 || spoilt < f.faultLimit);
+    const bool longFrame = request.longFrame;
+    const bool active = f.any() && f.appliesTo(request.command, request.data)
+        && (f.faultLimit == 0 || spoilt < f.faultLimit);
     if (active && f.silent) {
         applied->append(QStringLiteral("silent"));
         return QByteArray();

@@ -21,10 +21,41 @@ QString FaultOptions::describe() const
         parts << QStringLiteral("late %1 ms").arg(lateMs);
     if (faultLimit > 0)
         parts << QStringLiteral("limit %1").arg(faultLimit);
+    if (onlyCommand >= 0)
+        parts << (onlySubCommand >= 0 ? QStringLiteral("only %1/%2").arg(onlyCommand).arg(onlySubCommand)
+                                      : QStringLiteral("only %1").arg(onlyCommand));
     return parts.isEmpty() ? QStringLiteral("none") : parts.join(QStringLiteral(", "));
 }
 
+bool FaultOptions::appliesTo(int command, const QByteArray &data) const
+{
+    if (onlyCommand >= 0 && command != onlyCommand)
+        return false;
+    // data byte 0 is the marker, byte 1 the sub-command
+    return onlySubCommand < 0 || (data.size() >= 2 && uchar(data.at(1)) == onlySubCommand);
+}
+
 namespace {
+
+// "cmd" or "cmd/sub"
+bool toCommand(const QCommandLineParser &p, const QString &name, int *command, int *sub, QString *error)
+{
+    if (!p.isSet(name))
+        return true;
+    const QStringList parts = p.value(name).split(QLatin1Char('/'));
+    bool ok = parts.size() <= 2;
+    const int c = ok ? parts.at(0).toInt(&ok, 0) : -1;
+    int s = -1;
+    if (ok && parts.size() == 2)
+        s = parts.at(1).toInt(&ok, 0);
+    if (!ok || c < 0 || c > 255 || s > 255 || (parts.size() == 2 && s < 0)) {
+        *error = QStringLiteral("--%1: expected a command 0-255, optionally /sub-command").arg(name);
+        return false;
+    }
+    *command = c;
+    *sub = s;
+    return true;
+}
 
 bool toInt(const QCommandLineParser &p, const QString &name, int low, int high, int *out, QString *error)
 {
@@ -76,6 +107,7 @@ bool SimOptions::parse(const QStringList &args, SimOptions *o, QString *error, b
         { "noise", "Send N noise bytes before the preambles.", "n" },
         { "late", "Answer only after this many ms (requests meanwhile are dropped).", "ms" },
         { "fault-limit", "Spoil only the first K replies (default 0: all).", "k" },
+        { "fault-only", "Spoil only replies to this command, e.g. 13 or 144/10.", "cmd[/sub]" },
     };
     if (!controlOnly)
         p.addOptions(device);
@@ -134,7 +166,8 @@ bool SimOptions::parse(const QStringList &args, SimOptions *o, QString *error, b
         || !toInt(p, "chunk-gap", 0, 60000, &n.faults.chunkGapMs, error)
         || !toInt(p, "noise", 1, 1000, &n.faults.noise, error)
         || !toInt(p, "late", 0, 600000, &n.faults.lateMs, error)
-        || !toInt(p, "fault-limit", 0, 1000000, &n.faults.faultLimit, error))
+        || !toInt(p, "fault-limit", 0, 1000000, &n.faults.faultLimit, error)
+        || !toCommand(p, "fault-only", &n.faults.onlyCommand, &n.faults.onlySubCommand, error))
         return false;
     *o = n;
     return true;

@@ -1,6 +1,7 @@
 #ifndef SIMOPTIONS_H
 #define SIMOPTIONS_H
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -27,12 +28,16 @@ struct FaultOptions
     int noise = 0;
     int lateMs = 0;
     int faultLimit = 0;
+    // Only replies to this command (and, for 144/145, this sub-command) are spoilt; -1: all.
+    int onlyCommand = -1;
+    int onlySubCommand = -1;
 
     bool any() const
     {
         return silent || badChecksumEvery > 0 || wrongAddress || truncateTo >= 0 || chunkSize > 0 || noise > 0
             || lateMs > 0;
     }
+    bool appliesTo(int command, const QByteArray &data) const;
     QString describe() const;
 };
 
