@@ -193,6 +193,7 @@ private slots:
     void sensorStepRefusedByStatus();
     void setChosenBetweenSteps();
     void invalidAddressEndsWithoutReport();
+    void armedAgainWhileStepZeroRuns();
     void saveAndReadThroughRestart();
     void firstStartAllZeroSet();
 
@@ -499,6 +500,27 @@ void TestInitValues::invalidAddressEndsWithoutReport()
     setText("lineEdit_NowGongWei", QStringLiteral("0"));
     child<QPushButton>("pushButton_DownInitialization")->click();
     QTRY_COMPARE(status(), QStringLiteral(" 电流输出校准参数复位中,请等待..."));
+}
+
+void TestInitValues::armedAgainWhileStepZeroRuns()
+{
+    TestConfig::writeStore(storeWith({ { 0, productionSet() } }));
+    startSim();
+    startWindow();
+
+    QPushButton *down = child<QPushButton>("pushButton_DownInitialization");
+    down->click();
+    // Step 0 leaves the request code at 0, so the button arms again.
+    QTRY_COMPARE(status(), QStringLiteral(" 电流输出校准参数复位中,请等待..."));
+    down->click();
+    QTRY_COMPARE_WITH_TIMEOUT(reports, 1, DownloadTimeoutMs);
+
+    // The repeated step 0 met the busy link; the first one's result moved the download on.
+    QCOMPARE(boxes->texts().size(), 2);
+    QCOMPARE(boxes->texts().first(), QStringLiteral("系统忙,请等待!"));
+    for (int i = 0; i < LineCount; ++i)
+        QCOMPARE(reportStyles.value(i), Black);
+    QCOMPARE(TestConfig::readStore().value(QStringLiteral("SerialId")).toUInt(), StartCounter + 1);
 }
 
 void TestInitValues::saveAndReadThroughRestart()
