@@ -357,7 +357,8 @@ void TestInitValues::fullDownloadRoundTrip()
     QVERIFY(decodeUint24(r.data, DeviceNumberFirstItem, &deviceNumber));
     QCOMPARE(deviceNumber, StartCounter);
 
-    QVERIFY(transact(&link, CmdReadDeviceData, { HartDataItem::byte(DeviceDataMarker), HartDataItem::byte(SubSensor) }, &r));
+    QVERIFY(transact(&link, CmdReadDeviceData,
+        { HartDataItem::byte(DeviceDataMarker), HartDataItem::byte(SubSensor) }, &r));
     QCOMPARE(r.data.size(), 7);
     QCOMPARE(int(r.data.at(0).toByte()), set.sensorType);
     QCOMPARE(int(r.data.at(1).toByte()), set.unit + 32);
@@ -386,28 +387,35 @@ void TestInitValues::fullDownloadRoundTrip()
     QCOMPARE(finalId, quint32(set.finalId));
 
     QVERIFY(transact(&link, CmdReadDeviceData,
-        { HartDataItem::byte(DeviceDataMarker), HartDataItem::byte(SubCalibrationData), HartDataItem::byte(0) }, &r));
+        { HartDataItem::byte(DeviceDataMarker), HartDataItem::byte(SubCalibrationData),
+            HartDataItem::byte(0) },
+        &r));
     QCOMPARE(r.data.size(), 3);
     QVERIFY(sameFloat(r.data.at(1).toFloat(), set.vMinus10mV));
     QVERIFY(sameFloat(r.data.at(2).toFloat(), set.v75mV));
 
     QVERIFY(transact(&link, CmdReadDeviceData,
-        { HartDataItem::byte(DeviceDataMarker), HartDataItem::byte(SubCalibrationData), HartDataItem::byte(1) }, &r));
+        { HartDataItem::byte(DeviceDataMarker), HartDataItem::byte(SubCalibrationData),
+            HartDataItem::byte(1) },
+        &r));
     QCOMPARE(r.data.size(), 5);
     QVERIFY(sameFloat(r.data.at(1).toFloat(), set.rZero));
     QVERIFY(sameFloat(r.data.at(2).toFloat(), set.r0Ohm));
     QVERIFY(sameFloat(r.data.at(3).toFloat(), set.r200Ohm));
     QVERIFY(sameFloat(r.data.at(4).toFloat(), set.r400Ohm));
 
-    QVERIFY(transact(&link, CmdReadDeviceData, { HartDataItem::byte(DeviceDataMarker), HartDataItem::byte(SubCjc) }, &r));
+    QVERIFY(transact(
+        &link, CmdReadDeviceData, { HartDataItem::byte(DeviceDataMarker), HartDataItem::byte(SubCjc) }, &r));
     QCOMPARE(r.data.size(), 2);
     QVERIFY(sameFloat(r.data.at(1).toFloat(), set.cjcZero));
 
-    QVERIFY(transact(&link, CmdReadDeviceData, { HartDataItem::byte(DeviceDataMarker), HartDataItem::byte(SubAlarmCurrent) }, &r));
+    QVERIFY(transact(&link, CmdReadDeviceData,
+        { HartDataItem::byte(DeviceDataMarker), HartDataItem::byte(SubAlarmCurrent) }, &r));
     QCOMPARE(r.data.size(), 1);
     QVERIFY(sameFloat(r.data.at(0).toFloat(), set.alarm));
 
-    QVERIFY(transact(&link, CmdReadDeviceData, { HartDataItem::byte(DeviceDataMarker), HartDataItem::byte(SubOutputDirection) }, &r));
+    QVERIFY(transact(&link, CmdReadDeviceData,
+        { HartDataItem::byte(DeviceDataMarker), HartDataItem::byte(SubOutputDirection) }, &r));
     QCOMPARE(r.data.size(), 1);
     QCOMPARE(int(r.data.at(0).toByte()), set.currDir);
 }
@@ -460,7 +468,8 @@ void TestInitValues::setChosenBetweenSteps()
     sets->setCurrentIndex(0);
     child<QPushButton>("pushButton_DownInitialization")->click();
     // Step 5 has been built from the first set and waits in its pre-send delay.
-    QTRY_COMPARE_WITH_TIMEOUT(status(), QStringLiteral(" HART信息-最终装配号修改中,请等待..."), DownloadTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        status(), QStringLiteral(" HART信息-最终装配号修改中,请等待..."), DownloadTimeoutMs);
     sets->setCurrentIndex(1);
     QTRY_COMPARE_WITH_TIMEOUT(reports, 1, DownloadTimeoutMs);
 
@@ -574,8 +583,8 @@ void TestInitValues::saveAndReadThroughRestart()
     delete window;
     window = nullptr;
     const QVariantMap again = TestConfig::readStore();
-    for (const char *key : { "SensorZero3", "SensorFull3", "SensorOffset3", "SensorDump3", "Alarm3", "A1_0ohm3",
-             "A1_200ohm3", "A1_400ohm3", "A1_Zero3", "A2_N10mA3", "A2_P75mA3", "CjcZero3" }) {
+    for (const char *key : { "SensorZero3", "SensorFull3", "SensorOffset3", "SensorDump3", "Alarm3",
+             "A1_0ohm3", "A1_200ohm3", "A1_400ohm3", "A1_Zero3", "A2_N10mA3", "A2_P75mA3", "CjcZero3" }) {
         const QString k = QString::fromLatin1(key);
         QVERIFY2(again.value(k).userType() == QMetaType::Float, key);
         QVERIFY2(sameFloat(again.value(k).toFloat(), saved.value(k).toFloat()), key);
@@ -623,11 +632,11 @@ void TestInitValues::firstStartAllZeroSet()
     child<QComboBox>("comboBox_SensorLine")->setCurrentIndex(1);
     child<QComboBox>("comboBox_Curr_Dir")->setCurrentIndex(1);
     child<QDateEdit>("dateEdit_InfoDate")->setDate(shown);
-    for (const char *edit : { "lineEdit_SensorZero", "lineEdit_SensorFull", "lineEdit_SensorOffset",
-             "lineEdit_SensorDump", "lineEdit_Alarm", "lineEdit_InfoType", "lineEdit_InfoDepict",
-             "lineEdit_Information", "lineEdit_FinalId", "lineEdit_A1_0ohm", "lineEdit_A1_200ohm",
-             "lineEdit_A1_400ohm", "lineEdit_A1_Zero", "lineEdit_A2_N10mA", "lineEdit_A2_P75mA",
-             "lineEdit_CjcZero" })
+    for (const char *edit :
+        { "lineEdit_SensorZero", "lineEdit_SensorFull", "lineEdit_SensorOffset", "lineEdit_SensorDump",
+            "lineEdit_Alarm", "lineEdit_InfoType", "lineEdit_InfoDepict", "lineEdit_Information",
+            "lineEdit_FinalId", "lineEdit_A1_0ohm", "lineEdit_A1_200ohm", "lineEdit_A1_400ohm",
+            "lineEdit_A1_Zero", "lineEdit_A2_N10mA", "lineEdit_A2_P75mA", "lineEdit_CjcZero" })
         setText(edit, QStringLiteral("5"));
 
     child<QComboBox>("comboBox_Init")->setCurrentIndex(0);
@@ -647,8 +656,8 @@ void TestInitValues::firstStartAllZeroSet()
     QCOMPARE(text("lineEdit_InfoDepict"), QString());
     QCOMPARE(text("lineEdit_Information"), QString());
     QCOMPARE(text("lineEdit_FinalId"), QStringLiteral("0"));
-    for (const char *edit : { "lineEdit_A1_0ohm", "lineEdit_A1_200ohm", "lineEdit_A1_400ohm", "lineEdit_A1_Zero",
-             "lineEdit_A2_N10mA", "lineEdit_A2_P75mA", "lineEdit_CjcZero" })
+    for (const char *edit : { "lineEdit_A1_0ohm", "lineEdit_A1_200ohm", "lineEdit_A1_400ohm",
+             "lineEdit_A1_Zero", "lineEdit_A2_N10mA", "lineEdit_A2_P75mA", "lineEdit_CjcZero" })
         QCOMPARE(text(edit), QStringLiteral("0.0"));
 }
 
