@@ -69,8 +69,7 @@ void MainWindow::on_pushButton_SaveInitialization_clicked()
 
 void MainWindow::on_pushButton_ReadInitialization_clicked()
 {
-    // A copy: the handlers that the combos fire must not see the set change under them.
-    const InitRecord r = initRecords[recordIndex(ui->comboBox_Init->currentIndex())];
+    const InitRecord &r = initRecords[recordIndex(ui->comboBox_Init->currentIndex())];
 
     ui->comboBox_SensorType->setCurrentIndex(r.sensorType);
     ui->lineEdit_SensorZero->setText(fixed(r.zero, RangeDecimals));
