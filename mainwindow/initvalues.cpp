@@ -1,19 +1,198 @@
 #include "mainwindow/mainwindow.h"
 #include "ui_mainwindow.h"
 
-void MainWindow::on_pushButton_SaveInitialization_clicked() { }
+#include "dialoginitreport.h"
+#include "mainwindow/hartformats.h"
+#include "mainwindow/requestcodes.h"
 
-void MainWindow::on_pushButton_ReadInitialization_clicked() { }
+#include <QDate>
+#include <QPointer>
 
-void MainWindow::on_pushButton_DownInitialization_clicked() { }
+#include <algorithm>
 
-void MainWindow::downInitializationStep() { }
+namespace {
 
-void MainWindow::showInitReport() { }
+const int DownloadSensorStep = 2;
+const int DownloadSerialIdStep = 12;
+const int DownloadStepDelayMs = 1000;
+// downloadStepIssued after arming: differs from every real step, so step 0 goes out.
+const int DownloadNotIssued = 100;
+
+const int RangeDecimals = 1;
+const int OffsetDecimals = 3;
+const int ValueDecimals = 1;
+
+// The combo always has one of the five sets selected; anything else falls back to the first.
+int recordIndex(int comboIndex)
+{
+    return comboIndex >= 0 && comboIndex < InitRecordCount ? comboIndex : 0;
+}
+
+QString fixed(float value, int decimals)
+{
+    return QString::number(double(value), 'f', decimals);
+}
+
+} // namespace
+
+void MainWindow::on_pushButton_SaveInitialization_clicked()
+{
+    InitRecord &r = initRecords[recordIndex(ui->comboBox_Init->currentIndex())];
+    const QDate date = ui->dateEdit_InfoDate->date();
+
+    r.sensorType = ui->comboBox_SensorType->currentIndex();
+    r.zero = ui->lineEdit_SensorZero->text().toFloat();
+    r.full = ui->lineEdit_SensorFull->text().toFloat();
+    r.offset = ui->lineEdit_SensorOffset->text().toFloat();
+    r.unit = ui->comboBox_SensorUnit->currentIndex();
+    r.wiring = ui->comboBox_SensorLine->currentIndex();
+    r.damping = ui->lineEdit_SensorDump->text().toFloat();
+    r.alarm = ui->lineEdit_Alarm->text().toFloat();
+    r.currDir = ui->comboBox_Curr_Dir->currentIndex();
+    r.year = date.year();
+    r.month = date.month();
+    r.day = date.day();
+    r.tag = ui->lineEdit_InfoType->text();
+    r.descriptor = ui->lineEdit_InfoDepict->text();
+    r.message = ui->lineEdit_Information->text();
+    r.finalId = ui->lineEdit_FinalId->text().toInt(nullptr, 10);
+    r.r0Ohm = ui->lineEdit_A1_0ohm->text().toFloat();
+    r.r200Ohm = ui->lineEdit_A1_200ohm->text().toFloat();
+    r.r400Ohm = ui->lineEdit_A1_400ohm->text().toFloat();
+    r.rZero = ui->lineEdit_A1_Zero->text().toFloat();
+    r.vMinus10mV = ui->lineEdit_A2_N10mA->text().toFloat();
+    r.v75mV = ui->lineEdit_A2_P75mA->text().toFloat();
+    r.cjcZero = ui->lineEdit_CjcZero->text().toFloat();
+
+    saveSettings();
+}
+
+void MainWindow::on_pushButton_ReadInitialization_clicked()
+{
+    const InitRecord &r = initRecords[recordIndex(ui->comboBox_Init->currentIndex())];
+
+    ui->comboBox_SensorType->setCurrentIndex(r.sensorType);
+    ui->lineEdit_SensorZero->setText(fixed(r.zero, RangeDecimals));
+    ui->lineEdit_SensorFull->setText(fixed(r.full, RangeDecimals));
+    ui->lineEdit_SensorOffset->setText(fixed(r.offset, OffsetDecimals));
+    // Set first, so that the unit handler finds nothing to convert.
+    currentUnitIndex = r.unit;
+    ui->comboBox_SensorUnit->setCurrentIndex(r.unit);
+    ui->comboBox_SensorLine->setCurrentIndex(r.wiring);
+    ui->lineEdit_SensorDump->setText(fixed(r.damping, ValueDecimals));
+    ui->lineEdit_Alarm->setText(fixed(r.alarm, ValueDecimals));
+    ui->comboBox_Curr_Dir->setCurrentIndex(r.currDir);
+
+    const QDate date(r.year, r.month, r.day);
+    if (date.isValid())
+        ui->dateEdit_InfoDate->setDate(date);
+
+    ui->lineEdit_InfoType->setText(r.tag);
+    ui->lineEdit_InfoDepict->setText(r.descriptor);
+    ui->lineEdit_Information->setText(r.message);
+    ui->lineEdit_FinalId->setText(QString::number(r.finalId));
+
+    ui->lineEdit_A1_0ohm->setText(fixed(r.r0Ohm, ValueDecimals));
+    ui->lineEdit_A1_200ohm->setText(fixed(r.r200Ohm, ValueDecimals));
+    ui->lineEdit_A1_400ohm->setText(fixed(r.r400Ohm, ValueDecimals));
+    ui->lineEdit_A1_Zero->setText(fixed(r.rZero, ValueDecimals));
+    ui->lineEdit_A2_N10mA->setText(fixed(r.vMinus10mV, ValueDecimals));
+    ui->lineEdit_A2_P75mA->setText(fixed(r.v75mV, ValueDecimals));
+    ui->lineEdit_CjcZero->setText(fixed(r.cjcZero, ValueDecimals));
+}
+
+void MainWindow::on_pushButton_DownInitialization_clicked()
+{
+    stopMonitoring();
+    // Only the request code is tested: a download that stalled can be armed again.
+    if (PendingRequest != ReqIdle) {
+        warn(tr("系统忙,请等待!              "));
+        return;
+    }
+    std::fill_n(downloadOk.step, DownloadStepFlagCount, uchar(0));
+    downloadStep = 0;
+    downloadStepIssued = DownloadNotIssued;
+    downloading = true;
+}
+
+void MainWindow::downInitializationStep()
+{
+    const int step = downloadStep;
+    if (step > DownloadLastStep) {
+        ui->label_Status->setText(tr(" 准备就绪..."));
+        showInitReport();
+        return;
+    }
+
+    if (step == 0) {
+        uchar address = 0;
+        if (!readNowGongWei(&address)) {
+            downloading = false;
+            ui->label_Status->setText(tr(" 准备就绪..."));
+            warn(tr("工位号无效,请检查!          "));
+            return;
+        }
+        downloadAddress = address;
+    }
+
+    const InitRecord &record = initRecords[recordIndex(ui->comboBox_Init->currentIndex())];
+    QString error;
+    bool accepted = false;
+    if (step == DownloadLastStep) {
+        // The device number changed at step 12: command 0 learns the long address again.
+        const uchar address = downloadReconnectAddress(ui->lineEdit_NowGongWei->text());
+        accepted = link->sendCommand0(address, &error, linkMode, 0, 0);
+    } else {
+        accepted = link->sendCommand(uchar(downloadStepCommand(step)),
+            downloadStepItems(step, record, serialIdCounter), &error, linkMode, downloadAddress,
+            DownloadStepDelayMs);
+    }
+
+    if (!accepted) {
+        // The download stalls here until a result arrives or it is armed again.
+        warn(error);
+        return;
+    }
+    PendingRequest = step;
+    ui->label_Status->setText(tr(downloadStepStatusText(step)));
+}
+
+void MainWindow::showInitReport()
+{
+    QPointer<DialogInitReport> dialog = new DialogInitReport(downloadOk.step, this);
+    downloading = false;
+    PendingRequest = ReqIdle;
+    dialog->exec();
+    delete dialog;
+}
 
 void MainWindow::finishDownloadStep(const HartResult &result)
 {
-    Q_UNUSED(result);
+    const int code = PendingRequest;
+    if (code > DownloadLastStep || code < 0) {
+        // A product-information or device-number read ran between two steps.
+        ui->label_Status->setText(tr(" 准备就绪..."));
+        showInitReport();
+        return;
+    }
+
+    bool accepted = true;
+    if (code == DownloadSensorStep) {
+        accepted = downloadSensorStepAccepted(result.data);
+    } else if (code == DownloadSerialIdStep) {
+        ++serialIdCounter;
+        saveSettings();
+        ui->lineEdit_SerialId_Ini->setText(QString::number(serialIdCounter));
+        ui->label_Status->setText(tr(" 准备就绪..."));
+    }
+
+    if (accepted && downloadStep >= 0 && downloadStep <= DownloadLastStep)
+        downloadOk.step[downloadStep] = 1;
+    ++downloadStep;
 }
 
-void MainWindow::failDownloadStep() { }
+void MainWindow::failDownloadStep()
+{
+    // Counted as not accepted; no warning, the status line stays.
+    ++downloadStep;
+}

@@ -123,6 +123,8 @@ int main(int argc, char *argv[])
         device.state.deviceId = quint32(options.deviceId);
     if (options.requestPreambles >= 0)
         device.state.requestPreambles = options.requestPreambles;
+    if (options.sensorWriteStatus >= 0)
+        device.sensorWriteStatus = options.sensorWriteStatus;
 
     if (!installSignals()) {
         std::perror("pipe");

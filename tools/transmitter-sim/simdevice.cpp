@@ -460,6 +460,7 @@ QByteArray SimDevice::writeDeviceData(const QByteArray &in, double now, int *res
         state.offset = getFloat(in, 12);
         state.wiring = uchar(in[16]);
         state.damping = getFloat(in, 17);
+        out[2] = char(sensorWriteStatus);
         return out;
     }
     case InputCalibration: {

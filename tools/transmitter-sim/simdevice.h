@@ -32,6 +32,8 @@ class SimDevice
 {
 public:
     DeviceState state;
+    // Status byte of the reply to a sensor-settings write that is taken.
+    int sensorWriteStatus = 1;
 
     DeviceReply handle(const RequestFrame &request, double nowSeconds);
     Measurement measure(double nowSeconds) const;

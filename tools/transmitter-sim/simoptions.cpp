@@ -83,6 +83,7 @@ bool SimOptions::parse(const QStringList &args, SimOptions *o, QString *error, b
         { "address", "Polling address 0-15 (default 0).", "n" },
         { "device-id", "24-bit device number (default 42).", "n" },
         { "preambles", "Request preambles announced by command 0 (default 5).", "n" },
+        { "sensor-status", "Status byte of the reply to a sensor-settings write (default 1).", "n" },
         { "state-file",
             "Load the device state from this JSON file if it exists; rewrite it after every request.",
             "path" },
@@ -132,7 +133,8 @@ bool SimOptions::parse(const QStringList &args, SimOptions *o, QString *error, b
     if (!controlOnly) {
         if (!toInt(p, "address", 0, 15, &n.pollAddress, error)
             || !toInt(p, "device-id", 0, 0xFFFFFF, &n.deviceId, error)
-            || !toInt(p, "preambles", 0, 255, &n.requestPreambles, error))
+            || !toInt(p, "preambles", 0, 255, &n.requestPreambles, error)
+            || !toInt(p, "sensor-status", 0, 255, &n.sensorWriteStatus, error))
             return false;
         if (p.isSet("state-file"))
             n.stateFile = p.value("state-file");

@@ -47,6 +47,7 @@ struct SimOptions
     int pollAddress = -1; // -1: from the state file or the default
     int deviceId = -1;
     int requestPreambles = -1;
+    int sensorWriteStatus = -1; // -1: the normal status byte
     QString stateFile;
     QString logFile;
     QString registerName;
