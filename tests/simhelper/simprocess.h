@@ -1,0 +1,65 @@
+#ifndef SIMPROCESS_H
+#define SIMPROCESS_H
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+// Runs the simulated transmitter for a test: registers it under a COM name in a
+// given XDG_CONFIG_HOME, waits until it listens, reads its frame log and state,
+// switches its faults at run time and stops it.
+class SimProcess : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit SimProcess(QObject *parent = nullptr);
+    ~SimProcess() override;
+
+    static QString executable();
+
+    // Written as the simulator's state file before start (any subset of its keys).
+    void setInitialState(const QJsonObject &state) { initialState = state; }
+
+    // configHome becomes the simulator's XDG_CONFIG_HOME; the log, state and control
+    // files go to configHome/transmitter-sim. arguments are further simulator flags.
+    bool start(const QString &configHome, const QString &portName, const QStringList &arguments = {},
+        int timeoutMs = 10000);
+    // SIGTERM, then waits; true when it ended by itself and removed its port entry.
+    bool stop(int timeoutMs = 5000);
+    bool isRunning() const;
+
+    QString ptyPath() const { return pty; }
+    QString portEntry() const { return entry; }
+    QString workDir() const { return dir; }
+    QString errorString() const { return error; }
+
+    QString logText() const;
+    QStringList logLines() const;
+    QList<QByteArray> received() const; // frames the simulator read, preambles included
+    QList<QByteArray> sent() const; // replies as put on the line
+    QJsonObject state() const;
+
+    // Waits (running the event loop) for a log line containing text.
+    bool waitForLog(const QString &text, int timeoutMs = 5000);
+    // Replaces the line and fault flags at run time (e.g. {"--silent"}; {} clears all faults).
+    bool setFaults(const QStringList &arguments, int timeoutMs = 5000);
+
+private:
+    QList<QByteArray> frames(const QString &tag) const;
+
+    QProcess process;
+    QJsonObject initialState;
+    QString pty;
+    QString entry;
+    QString dir;
+    QString error;
+    QByteArray output;
+    int controls = 0;
+};
+
+#endif // SIMPROCESS_H

@@ -1,0 +1,56 @@
+#ifndef SIMDEVICE_H
+#define SIMDEVICE_H
+
+#include "devicestate.h"
+#include "requestparser.h"
+
+#include <QByteArray>
+
+// What the sensor input and the output stage show at one moment.
+struct Measurement
+{
+    double temperature = 0; // at the sensor, degrees Celsius
+    double coldJunction = 0; // degrees Celsius, zero correction included
+    double resistance = 0; // ohm
+    double millivolts = 0;
+    double pv = 0; // in the configured unit, offset included
+    double percent = 0;
+    double loopCurrent = 0; // mA
+};
+
+// How the device answers one request.
+struct DeviceReply
+{
+    bool answer = false;
+    QByteArray frame; // delimiter through checksum, no preambles
+    QString note; // why there is no answer, for the log
+};
+
+// The simulated field device: filters requests by address and answers them
+// from its state; builds its reply frames with its own code.
+class SimDevice
+{
+public:
+    DeviceState state;
+
+    DeviceReply handle(const RequestFrame &request, double nowSeconds);
+    Measurement measure(double nowSeconds) const;
+
+    enum ResponseCode {
+        Success = 0,
+        InvalidSelection = 2,
+        TooFewDataBytes = 5,
+        WrongCurrentMode = 9,
+        CommandNotImplemented = 64
+    };
+
+private:
+    bool addressedToMe(const RequestFrame &request, QString *why) const;
+    QByteArray answer(const RequestFrame &request, double nowSeconds, int *responseCode, bool *statusNine);
+    QByteArray readDeviceData(const QByteArray &data, double nowSeconds, int *responseCode);
+    QByteArray writeDeviceData(const QByteArray &data, double nowSeconds, int *responseCode);
+    QByteArray identity() const;
+    double inUnit(double celsius) const;
+};
+
+#endif // SIMDEVICE_H
