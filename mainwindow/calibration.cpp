@@ -10,13 +10,7 @@ namespace {
 const int ReadBackDelayMs = 1000;
 
 // Values of calPoint: which reference input a collect button stands for.
-enum CalibrationPoint {
-    PointMinus10mV = 0,
-    Point75mV = 1,
-    Point0Ohm = 2,
-    Point200Ohm = 3,
-    Point400Ohm = 4
-};
+enum CalibrationPoint { PointMinus10mV = 0, Point75mV = 1, Point0Ohm = 2, Point200Ohm = 3, Point400Ohm = 4 };
 
 // Phases of the collect request (requestStep while the code is ReqCalibrationPoint).
 enum CalibrationPhase { PhaseCollect = 0, PhaseReadBack = 1 };

@@ -128,8 +128,8 @@ private:
     // rangecurrent.cpp
     void finishRangeCurrent(const HartResult &result);
     bool busyAfterStop();
-    bool sendLongRequest(uchar command, const QVector<HartDataItem> &items, int code, const QString &statusText,
-        int delayMs = 0);
+    bool sendLongRequest(uchar command, const QVector<HartDataItem> &items, int code,
+        const QString &statusText, int delayMs = 0);
     // calibration.cpp
     void finishCalibration(const HartResult &result);
     void showCalibrationReply(const HartResult &result);

@@ -48,7 +48,8 @@ void MainWindow::on_pushButton_CurrSend_clicked()
     if (busyAfterStop())
         return;
 
-    const struct {
+    const struct
+    {
         QRadioButton *button;
         float milliamps;
     } presets[] = {
@@ -162,14 +163,16 @@ void MainWindow::on_pushButton_MoveZero_clicked()
 {
     if (busyAfterStop())
         return;
-    sendLongRequest(CmdSetLowerRange, QVector<HartDataItem>(), ReqRangeFromInput, tr(" 量程下限设置中,请等待..."));
+    sendLongRequest(
+        CmdSetLowerRange, QVector<HartDataItem>(), ReqRangeFromInput, tr(" 量程下限设置中,请等待..."));
 }
 
 void MainWindow::on_pushButton_MoveFull_clicked()
 {
     if (busyAfterStop())
         return;
-    sendLongRequest(CmdSetUpperRange, QVector<HartDataItem>(), ReqRangeFromInput, tr(" 量程上限设置中,请等待..."));
+    sendLongRequest(
+        CmdSetUpperRange, QVector<HartDataItem>(), ReqRangeFromInput, tr(" 量程上限设置中,请等待..."));
 }
 
 void MainWindow::finishRangeCurrent(const HartResult &result)
