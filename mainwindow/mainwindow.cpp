@@ -84,6 +84,7 @@ MainWindow::MainWindow(QWidget *parent)
     }
 
     ui->lineEdit_SerialId_Ini->setText(QString::fromLatin1("%1").arg(serialIdCounter));
+    connect(ui->lineEdit_SerialId_Ini, &QLineEdit::editingFinished, this, &MainWindow::takeSerialIdIni);
 
     clampIndex(baudIndex, MaxBaudIndex, DefaultBaudIndex);
     clampIndex(parityIndex, MaxParityIndex, DefaultParityIndex);

@@ -128,6 +128,9 @@ private:
     bool sendRequest(uchar command, const QVector<HartDataItem> &items, int code, const QString &statusText);
     // rangecurrent.cpp
     void finishRangeCurrent(const HartResult &result);
+    bool busyAfterStop();
+    bool sendLongRequest(uchar command, const QVector<HartDataItem> &items, int code,
+        const QString &statusText, int delayMs = 0);
     // calibration.cpp
     void finishCalibration(const HartResult &result);
     void showCalibrationReply(const HartResult &result);
@@ -140,6 +143,7 @@ private:
     void showInfoReply(const HartResult &result);
     // serialnumber.cpp
     void finishSerialNumber(const HartResult &result);
+    void takeSerialIdIni();
     // initvalues.cpp
     void finishDownloadStep(const HartResult &result);
     void failDownloadStep();

@@ -3,38 +3,183 @@
 
 #include "mainwindow/requestcodes.h"
 
-void MainWindow::on_pushButton_CurrSend_clicked() { }
+namespace {
 
-void MainWindow::on_radioButton_Curr38mA_clicked() { }
+// Range of a typed fixed current in mA, both ends allowed.
+const double FixedCurrentLowest = 3.8;
+const double FixedCurrentHighest = 20.8;
+// Command 40 with this current leaves fixed-current mode.
+const float FixedCurrentOff = 0.0f;
 
-void MainWindow::on_radioButton_Curr4mA_clicked() { }
+} // namespace
 
-void MainWindow::on_radioButton_Curr8mA_clicked() { }
+bool MainWindow::busyAfterStop()
+{
+    stopMonitoring();
+    if (PendingRequest != ReqIdle || downloading) {
+        warn(tr("系统忙,请等待!              "));
+        return true;
+    }
+    return false;
+}
 
-void MainWindow::on_radioButton_Curr12mA_clicked() { }
+bool MainWindow::sendLongRequest(
+    uchar command, const QVector<HartDataItem> &items, int code, const QString &statusText, int delayMs)
+{
+    uchar address = 0;
+    if (!readNowGongWei(&address)) {
+        ui->label_Status->setText(tr(" 准备就绪..."));
+        warn(tr("工位号无效,请检查!          "));
+        return false;
+    }
+    QString error;
+    if (!link->sendCommand(command, items, &error, linkMode, address, delayMs)) {
+        warn(error);
+        return false;
+    }
+    PendingRequest = code;
+    ui->label_Status->setText(statusText);
+    return true;
+}
 
-void MainWindow::on_radioButton_Curr16mA_clicked() { }
+// The send button and the seven preset radio buttons: the first checked radio gives the current.
+void MainWindow::on_pushButton_CurrSend_clicked()
+{
+    if (busyAfterStop())
+        return;
 
-void MainWindow::on_radioButton_Curr20mA_clicked() { }
+    const struct
+    {
+        QRadioButton *button;
+        float milliamps;
+    } presets[] = {
+        { ui->radioButton_Curr38mA, 3.8f },
+        { ui->radioButton_Curr4mA, 4.0f },
+        { ui->radioButton_Curr8mA, 8.0f },
+        { ui->radioButton_Curr12mA, 12.0f },
+        { ui->radioButton_Curr16mA, 16.0f },
+        { ui->radioButton_Curr20mA, 20.0f },
+        { ui->radioButton_Curr208mA, 20.8f },
+    };
 
-void MainWindow::on_radioButton_Curr208mA_clicked() { }
+    bool chosen = false;
+    float current = 0.0f;
+    for (const auto &preset : presets) {
+        if (preset.button->isChecked()) {
+            current = preset.milliamps;
+            chosen = true;
+            break;
+        }
+    }
+    if (!chosen && ui->radioButton_CurrOther->isChecked()) {
+        bool ok = false;
+        const double typed = ui->lineEdit_CurrOther->text().toDouble(&ok);
+        if (!ok) {
+            ui->lineEdit_CurrOther->setFocus();
+            ui->label_Status->setText(tr(" 准备就绪..."));
+            warn(tr("常值电流数据有误!           "));
+            return;
+        }
+        if (typed < FixedCurrentLowest || typed > FixedCurrentHighest) {
+            ui->lineEdit_CurrOther->setFocus();
+            ui->label_Status->setText(tr(" 准备就绪..."));
+            warn(tr("常值电流不在(3.8-20.8)范围内!"));
+            return;
+        }
+        current = float(typed);
+        chosen = true;
+    }
+    if (!chosen)
+        return; // the form keeps one radio of the group checked
 
-void MainWindow::on_pushButton_CurrExit_clicked() { }
+    sendLongRequest(CmdFixedCurrent, { HartDataItem::real(current) }, ReqFixedCurrent,
+        tr(" 常值电流输出发送中,请等待..."));
+}
 
-void MainWindow::on_pushButton_Curr_Exit_clicked() { }
+void MainWindow::on_radioButton_Curr38mA_clicked()
+{
+    on_pushButton_CurrSend_clicked();
+}
 
-void MainWindow::on_pushButton_Curr_Exit_2_clicked() { }
+void MainWindow::on_radioButton_Curr4mA_clicked()
+{
+    on_pushButton_CurrSend_clicked();
+}
 
-void MainWindow::on_pushButton_GongWeiEdit_clicked() { }
+void MainWindow::on_radioButton_Curr8mA_clicked()
+{
+    on_pushButton_CurrSend_clicked();
+}
 
-void MainWindow::on_pushButton_MoveZero_clicked() { }
+void MainWindow::on_radioButton_Curr12mA_clicked()
+{
+    on_pushButton_CurrSend_clicked();
+}
 
-void MainWindow::on_pushButton_MoveFull_clicked() { }
+void MainWindow::on_radioButton_Curr16mA_clicked()
+{
+    on_pushButton_CurrSend_clicked();
+}
+
+void MainWindow::on_radioButton_Curr20mA_clicked()
+{
+    on_pushButton_CurrSend_clicked();
+}
+
+void MainWindow::on_radioButton_Curr208mA_clicked()
+{
+    on_pushButton_CurrSend_clicked();
+}
+
+void MainWindow::on_pushButton_CurrExit_clicked()
+{
+    if (busyAfterStop())
+        return;
+    sendLongRequest(CmdFixedCurrent, { HartDataItem::real(FixedCurrentOff) }, ReqFixedCurrentExit,
+        tr(" 常值电流退出中,请等待..."));
+}
+
+void MainWindow::on_pushButton_Curr_Exit_clicked()
+{
+    on_pushButton_CurrExit_clicked();
+}
+
+void MainWindow::on_pushButton_Curr_Exit_2_clicked()
+{
+    on_pushButton_CurrExit_clicked();
+}
+
+void MainWindow::on_pushButton_GongWeiEdit_clicked()
+{
+    if (busyAfterStop())
+        return;
+    // The combo's items are the addresses 0 to 15 in order.
+    const uint newAddress = uint(ui->comboBox_ChangeGongWei->currentIndex());
+    sendLongRequest(CmdWritePollAddress, { HartDataItem::byte(newAddress) }, ReqPollAddressWrite,
+        tr(" 工位号修改中,请等待..."));
+}
+
+void MainWindow::on_pushButton_MoveZero_clicked()
+{
+    if (busyAfterStop())
+        return;
+    sendLongRequest(
+        CmdSetLowerRange, QVector<HartDataItem>(), ReqRangeFromInput, tr(" 量程下限设置中,请等待..."));
+}
+
+void MainWindow::on_pushButton_MoveFull_clicked()
+{
+    if (busyAfterStop())
+        return;
+    sendLongRequest(
+        CmdSetUpperRange, QVector<HartDataItem>(), ReqRangeFromInput, tr(" 量程上限设置中,请等待..."));
+}
 
 void MainWindow::finishRangeCurrent(const HartResult &result)
 {
-    Q_UNUSED(result);
-    // Until this operation is built its results end as "ready".
+    // The transmitter reports the address it answers to now; later requests go there.
+    if (PendingRequest == ReqPollAddressWrite && !result.data.isEmpty())
+        ui->lineEdit_NowGongWei->setText(QString::number(uint(result.data.at(0).toByte())));
     ui->label_Status->setText(tr(" 准备就绪..."));
     PendingRequest = ReqIdle;
 }

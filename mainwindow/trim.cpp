@@ -3,50 +3,168 @@
 
 #include "mainwindow/requestcodes.h"
 
-void MainWindow::Curr_4mA_Check() { }
+namespace {
 
+// The two trim points: fixed current of the check, in mA.
+const float TrimLowMa = 4.0f;
+const float TrimHighMa = 20.0f;
+// Field-device status of a trim the transmitter refused because it is not at the trim point.
+const uchar TrimNotChecked = 9;
+const int TrimStatusItem = 1;
+
+} // namespace
+
+void MainWindow::Curr_4mA_Check()
+{
+    if (busyAfterStop())
+        return;
+    sendLongRequest(CmdFixedCurrent, { HartDataItem::real(TrimLowMa) }, ReqFixedCurrent,
+        tr(" 电流输出校准检测中,请等待..."));
+}
+
+// index 0: the edit of the production page; any other: the one of the configuration page.
 void MainWindow::Curr_4mA_Edit(int index)
 {
-    Q_UNUSED(index);
+    if (busyAfterStop())
+        return;
+    QLineEdit *edit = index == 0 ? ui->lineEdit_Curr_4mA : ui->lineEdit_Curr_4mA_2;
+    bool ok = false;
+    const double measured = edit->text().toDouble(&ok);
+    if (!ok) {
+        edit->setFocus();
+        ui->label_Status->setText(tr(" 准备就绪..."));
+        warn(tr("4mA校准数据有误!           "));
+        return;
+    }
+    sendLongRequest(CmdTrimCurrentZero, { HartDataItem::real(float(measured)) }, ReqCurrentTrim,
+        tr(" 电流输出校准修改中,请等待..."));
 }
 
-void MainWindow::on_pushButton_Curr_4mA_Check_clicked() { }
+void MainWindow::on_pushButton_Curr_4mA_Check_clicked()
+{
+    Curr_4mA_Check();
+}
 
-void MainWindow::on_pushButton_Curr_4mA_Edit_clicked() { }
+void MainWindow::on_pushButton_Curr_4mA_Edit_clicked()
+{
+    Curr_4mA_Edit(0);
+}
 
-void MainWindow::on_pushButton_Curr_4mA_Check_2_clicked() { }
+void MainWindow::on_pushButton_Curr_4mA_Check_2_clicked()
+{
+    Curr_4mA_Check();
+}
 
-void MainWindow::on_pushButton_Curr_4mA_Edit_2_clicked() { }
+void MainWindow::on_pushButton_Curr_4mA_Edit_2_clicked()
+{
+    Curr_4mA_Edit(1);
+}
 
-void MainWindow::Curr_20mA_Check() { }
+void MainWindow::Curr_20mA_Check()
+{
+    if (busyAfterStop())
+        return;
+    sendLongRequest(CmdFixedCurrent, { HartDataItem::real(TrimHighMa) }, ReqFixedCurrent,
+        tr(" 电流输出校准检测中,请等待..."));
+}
 
+// index 0: the edit of the production page; any other: the one of the configuration page.
 void MainWindow::Curr_20mA_Edit(int index)
 {
-    Q_UNUSED(index);
+    if (busyAfterStop())
+        return;
+    QLineEdit *edit = index == 0 ? ui->lineEdit_Curr_20mA : ui->lineEdit_Curr_20mA_2;
+    bool ok = false;
+    const double measured = edit->text().toDouble(&ok);
+    if (!ok) {
+        edit->setFocus();
+        ui->label_Status->setText(tr(" 准备就绪..."));
+        warn(tr("20mA校准数据有误!          "));
+        return;
+    }
+    sendLongRequest(CmdTrimCurrentGain, { HartDataItem::real(float(measured)) }, ReqCurrentTrim,
+        tr(" 电流输出校准修改中,请等待..."));
 }
 
-void MainWindow::on_pushButton_Curr_20mA_Check_clicked() { }
+void MainWindow::on_pushButton_Curr_20mA_Check_clicked()
+{
+    Curr_20mA_Check();
+}
 
-void MainWindow::on_pushButton_Curr_20mA_Edit_clicked() { }
+void MainWindow::on_pushButton_Curr_20mA_Edit_clicked()
+{
+    Curr_20mA_Edit(0);
+}
 
-void MainWindow::on_pushButton_Curr_20mA_Check_2_clicked() { }
+void MainWindow::on_pushButton_Curr_20mA_Check_2_clicked()
+{
+    Curr_20mA_Check();
+}
 
-void MainWindow::on_pushButton_Curr_20mA_Edit_2_clicked() { }
+void MainWindow::on_pushButton_Curr_20mA_Edit_2_clicked()
+{
+    Curr_20mA_Edit(1);
+}
 
-void MainWindow::Curr_Result() { }
+void MainWindow::Curr_Result()
+{
+    if (busyAfterStop())
+        return;
+    const QVector<HartDataItem> items { HartDataItem::byte(DeviceDataMarker),
+        HartDataItem::byte(SubCurrentCalibrationReset) };
+    sendLongRequest(CmdWriteDeviceData, items, ReqCurrentTrimReset, tr(" 电流输出校准参数复位中,请等待..."));
+}
 
-void MainWindow::on_pushButton_Curr_Result_clicked() { }
+void MainWindow::on_pushButton_Curr_Result_clicked()
+{
+    Curr_Result();
+}
 
-void MainWindow::on_pushButton_Curr_Result_2_clicked() { }
+void MainWindow::on_pushButton_Curr_Result_2_clicked()
+{
+    Curr_Result();
+}
 
-void MainWindow::on_pushButton_CJC_Read_clicked() { }
+void MainWindow::on_pushButton_CJC_Read_clicked()
+{
+    if (busyAfterStop())
+        return;
+    const QVector<HartDataItem> items { HartDataItem::byte(DeviceDataMarker), HartDataItem::byte(SubCjc) };
+    sendLongRequest(CmdReadDeviceData, items, ReqCjcRead, tr(" 冷端温度读取中,请等待..."));
+}
 
-void MainWindow::on_pushButton_CJC_Edit_clicked() { }
+void MainWindow::on_pushButton_CJC_Edit_clicked()
+{
+    if (busyAfterStop())
+        return;
+    QVector<HartDataItem> items { HartDataItem::byte(DeviceDataMarker), HartDataItem::byte(SubCjc) };
+    bool ok = false;
+    const double zero = ui->lineEdit_CjcZero->text().toDouble(&ok);
+    if (!ok) {
+        ui->lineEdit_CjcZero->setFocus();
+        ui->label_Status->setText(tr(" 准备就绪..."));
+        warn(tr("冷端温度数据有误!          "));
+        return;
+    }
+    items.append(HartDataItem::real(float(zero)));
+    sendLongRequest(CmdWriteDeviceData, items, ReqCjcWrite, tr(" 冷端温度校验中,请等待..."));
+}
 
 void MainWindow::finishTrim(const HartResult &result)
 {
-    Q_UNUSED(result);
-    // Until this operation is built its results end as "ready".
+    if (PendingRequest == ReqCjcRead) {
+        if (result.data.size() > 0)
+            ui->lineEdit_CJC->setText(QString::number(result.data.at(0).toFloat(), 'f', 1));
+        if (result.data.size() > 1)
+            ui->lineEdit_CjcZero->setText(QString::number(result.data.at(1).toFloat(), 'f', 1));
+    }
+    const bool trimRefused = PendingRequest == ReqCurrentTrim && result.data.size() > TrimStatusItem
+        && result.data.at(TrimStatusItem).toByte() == TrimNotChecked;
+
     ui->label_Status->setText(tr(" 准备就绪..."));
     PendingRequest = ReqIdle;
+
+    // No failure of the transaction: the request has ended before the operator is told.
+    if (trimRefused)
+        warn(tr("请先操作检测按钮           "));
 }
