@@ -45,6 +45,9 @@ MainWindow::MainWindow(QWidget *parent)
     downloading = false;
 
     ui->setupUi(this);
+    // The form's 850 x 526 suits compact desktop fonts; where the platform's fonts need more
+    // room the window stays fixed in size but grows to hold the whole form.
+    setFixedSize(size().expandedTo(minimumSizeHint()));
 
     versionText = tr("V1.05 (2017-04-07)");
 
