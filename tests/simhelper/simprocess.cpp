@@ -62,7 +62,7 @@ bool SimProcess::start(
     process.setProcessEnvironment(env);
     QStringList args = { QStringLiteral("--log"), dir + QStringLiteral("/sim.log"),
         QStringLiteral("--state-file"), dir + QStringLiteral("/state.json"), QStringLiteral("--control"),
-        dir + QStringLiteral("/control") };
+        dir + QStringLiteral("/control"), QStringLiteral("--exit-with-parent") };
     if (!portName.isEmpty())
         args << QStringLiteral("--register") << portName;
     args << arguments;

@@ -83,6 +83,7 @@ bool SimOptions::parse(const QStringList &args, SimOptions *o, QString *error, b
         { "address", "Polling address 0-15 (default 0).", "n" },
         { "device-id", "24-bit device number (default 42).", "n" },
         { "preambles", "Request preambles announced by command 0 (default 5).", "n" },
+        { "exit-with-parent", "End (as on SIGTERM) when the process that started it ends." },
         { "sensor-status", "Status byte of the reply to a sensor-settings write (default 1).", "n" },
         { "state-file",
             "Load the device state from this JSON file if it exists; rewrite it after every request.",
@@ -136,6 +137,8 @@ bool SimOptions::parse(const QStringList &args, SimOptions *o, QString *error, b
             || !toInt(p, "preambles", 0, 255, &n.requestPreambles, error)
             || !toInt(p, "sensor-status", 0, 255, &n.sensorWriteStatus, error))
             return false;
+        if (p.isSet("exit-with-parent"))
+            n.exitWithParent = true;
         if (p.isSet("state-file"))
             n.stateFile = p.value("state-file");
         if (p.isSet("log"))

@@ -52,6 +52,7 @@ struct SimOptions
     QString logFile;
     QString registerName;
     QString controlFile;
+    bool exitWithParent = false;
     LineOptions line;
     FaultOptions faults;
 
