@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs what the project needs on a Debian machine, builds it, then starts
-# the tool ("run", the default) or runs every test ("test").
+# the tool ("run", the default) or runs every test ("test"): the plain build, then a
+# sanitizer build (build-asan).
 set -eu
 cd "$(dirname "$0")/.."
 what=${1:-run}
@@ -19,8 +20,11 @@ run)
     exec build/mainwindow/hart
     ;;
 test)
-    cd build
-    exec ctest --output-on-failure -j "$(nproc)"
+    (cd build && ctest --output-on-failure -j "$(nproc)")
+    # The same program and tests with AddressSanitizer and UndefinedBehaviorSanitizer.
+    cmake -S . -B build-asan -DHART_SANITIZE=ON
+    cmake --build build-asan -j "$(nproc)"
+    (cd build-asan && ctest --output-on-failure -j "$(nproc)")
     ;;
 *)
     echo "usage: $0 [run|test]" >&2
