@@ -21,12 +21,13 @@ run)
     ;;
 test)
     (cd build && ctest --output-on-failure -j "$(nproc)")
-    # The same program and tests with AddressSanitizer and UndefinedBehaviorSanitizer.
-    cmake -S . -B build-asan -DHART_SANITIZE=ON
+    # The same program and tests with AddressSanitizer and UndefinedBehaviorSanitizer; a debug
+    # build compiles faster and keeps Qt's own range assertions.
+    cmake -S . -B build-asan -DHART_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
     cmake --build build-asan -j "$(nproc)"
     (cd build-asan && ctest --output-on-failure -j "$(nproc)")
     # The fuzz targets, under libFuzzer for a bounded time each, side by side.
-    cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++-14 -DHART_FUZZ=ON
+    cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++-14 -DHART_FUZZ=ON -DCMAKE_BUILD_TYPE=Debug
     cmake --build build-fuzz -j "$(nproc)" --target fuzzers
     (cd build-fuzz && ctest --output-on-failure -j "$(nproc)" -L fuzz)
     ;;
