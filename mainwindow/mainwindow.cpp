@@ -143,6 +143,8 @@ MainWindow::MainWindow(QWidget *parent)
 
 MainWindow::~MainWindow()
 {
+    // Deleting the form takes the focus from its edits; no slot may run on a half-destroyed window.
+    disconnect(ui->lineEdit_SerialId_Ini, nullptr, this, nullptr);
     saveSettings();
     delete ui;
 }
