@@ -65,8 +65,9 @@ public:
         QString error;
         QElapsedTimer clock;
         clock.start();
-        const bool armed = c.command == CmdReadUniqueId ? link.sendCommand0(0, &error, ModelHart, 0, 0)
-                                                        : link.sendCommand(c.command, c.data, &error, ModelHart, 0, 0);
+        const bool armed = c.command == CmdReadUniqueId
+            ? link.sendCommand0(0, &error, ModelHart, 0, 0)
+            : link.sendCommand(c.command, c.data, &error, ModelHart, 0, 0);
         if (!armed) {
             std::fprintf(stderr, "refused: %s\n", qPrintable(error));
             return -1;
@@ -135,7 +136,8 @@ int main(int argc, char *argv[])
             }
             times.push_back(clock.nsecsElapsed() / 1e6);
         }
-        std::printf("Probe of COM1-COM250: median %.1f ms (%d runs), %d ports listed; slowest name %s, %.1f ms\n\n",
+        std::printf(
+            "Probe of COM1-COM250: median %.1f ms (%d runs), %d ports listed; slowest name %s, %.1f ms\n\n",
             median(times), probes, listed, qPrintable(slowestName), slowest);
     }
 
@@ -159,8 +161,10 @@ int main(int argc, char *argv[])
         return 1;
     const long rssStart = residentKb();
 
-    std::printf("Link transactions at %d baud, simulator answering when the request has left the line\n", Baud);
-    std::printf("floor = 2 ms + 10 ms per request byte + reply wire time + 100 ms silence (ticks: 0-10 ms more)\n");
+    std::printf(
+        "Link transactions at %d baud, simulator answering when the request has left the line\n", Baud);
+    std::printf(
+        "floor = 2 ms + 10 ms per request byte + reply wire time + 100 ms silence (ticks: 0-10 ms more)\n");
     std::printf("%-14s %4s %4s %9s %9s %9s %9s %6s\n", "request", "tx B", "rx B", "floor ms", "median", "min",
         "max", "ratio");
     for (const Case &c : cases) {
@@ -198,8 +202,8 @@ int main(int argc, char *argv[])
             if (b.transact(cases[i % 3]) < 0)
                 return 1;
             if (i % step == 0 || i == transactions) {
-                std::printf("%-28s %8ld\n", qPrintable(QStringLiteral("after %1 transactions").arg(i)),
-                    residentKb());
+                std::printf(
+                    "%-28s %8ld\n", qPrintable(QStringLiteral("after %1 transactions").arg(i)), residentKb());
                 std::fflush(stdout);
             }
         }

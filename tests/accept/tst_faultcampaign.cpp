@@ -182,23 +182,24 @@ void TestFaultCampaign::faultThenRecovery_data()
         << int(PlainFault) << hart << QStringList { "--chunk", "34", "--chunk-gap", "300" } << int(ModelHart)
         << false << LengthError << retried << 0;
     // The first byte of a reply is not examined.
-    QTest::newRow("1 noise byte before the preambles") << int(PlainFault) << hart
-                                                      << QStringList { "--noise", "1" } << int(ModelHart)
-                                                      << true << Received << 1 << 0;
+    QTest::newRow("1 noise byte before the preambles")
+        << int(PlainFault) << hart << QStringList { "--noise", "1" } << int(ModelHart) << true << Received
+        << 1 << 0;
     QTest::newRow("3 noise bytes before the preambles")
-        << int(PlainFault) << hart << QStringList { "--noise", "3" } << int(ModelHart) << false << PreambleError
-        << retried << 0;
+        << int(PlainFault) << hart << QStringList { "--noise", "3" } << int(ModelHart) << false
+        << PreambleError << retried << 0;
     // After the echo the reply is looked for at the next 0xFF.
     QTest::newRow("3 noise bytes, two-wire") << int(PlainFault) << twoWire << QStringList { "--noise", "3" }
                                              << int(ModelTwoWire) << true << Received << 1 << 0;
     QTest::newRow("echo only, two-wire") << int(PlainFault) << twoWire << QStringList { "--silent" }
                                          << int(ModelTwoWire) << false << Timeout << retried << 0;
     // Later than both attempts; the late reply is let through before the next request.
-    QTest::newRow("reply 2.6 s late (timeout 1 s)") << int(PlainFault) << hart << QStringList { "--late", "2600" }
-                                                    << int(ModelHart) << false << Timeout << retried << 1500;
+    QTest::newRow("reply 2.6 s late (timeout 1 s)")
+        << int(PlainFault) << hart << QStringList { "--late", "2600" } << int(ModelHart) << false << Timeout
+        << retried << 1500;
     QTest::newRow("device unplugged mid-transaction, back on the same name")
-        << int(Unplugged) << hart << QStringList { "--late", "3000" } << int(ModelHart) << false << Timeout << -1
-        << 0;
+        << int(Unplugged) << hart << QStringList { "--late", "3000" } << int(ModelHart) << false << Timeout
+        << -1 << 0;
 }
 
 void TestFaultCampaign::faultThenRecovery()
@@ -276,7 +277,8 @@ void TestFaultCampaign::faultThenRecovery()
                  .arg(mode == ModelTwoWire ? QStringLiteral("2-wire") : QStringLiteral("HART"), -7)
                  .arg(QStringLiteral("%1 (%2 tx, %3 ms)%4")
                           .arg(fault.text)
-                          .arg(fault.transmissions < 0 ? QStringLiteral("?") : QString::number(fault.transmissions))
+                          .arg(fault.transmissions < 0 ? QStringLiteral("?")
+                                                       : QString::number(fault.transmissions))
                           .arg(fault.ms)
                           .arg(gone),
                      -24)

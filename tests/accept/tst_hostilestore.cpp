@@ -36,8 +36,9 @@ const char *const IntKeys[] = { "Model", "SerialBaud", "SerialParity", "SerialDa
     "SerialTimeOut", "SerialRetry", "SerialId" };
 const char *const RecordIntKeys[] = { "SensorType%1", "SensorUnit%1", "SensorLine%1", "CurrDir%1", "Year%1",
     "Month%1", "Date%1", "FinalId%1" };
-const char *const RecordFloatKeys[] = { "SensorZero%1", "SensorFull%1", "SensorOffset%1", "SensorDump%1",
-    "Alarm%1", "A1_0ohm%1", "A1_200ohm%1", "A1_400ohm%1", "A1_Zero%1", "A2_N10mA%1", "A2_P75mA%1", "CjcZero%1" };
+const char *const RecordFloatKeys[]
+    = { "SensorZero%1", "SensorFull%1", "SensorOffset%1", "SensorDump%1", "Alarm%1", "A1_0ohm%1",
+          "A1_200ohm%1", "A1_400ohm%1", "A1_Zero%1", "A2_N10mA%1", "A2_P75mA%1", "CjcZero%1" };
 const char *const RecordTextKeys[] = { "InfoTag%1", "InitDepict%1", "InfoMsg%1" };
 
 // Float values as the store writes them (a QVariant of type float in the native format).
@@ -178,23 +179,24 @@ void TestHostileStore::startsAndBounds_data()
     QVariantMap huge = clamped;
     huge.insert(QStringLiteral("SerialId"), 2147483647u);
     huge.insert(QStringLiteral("SensorType4"), 2147483647);
-    QTest::newRow("largest int, largest float") << QByteArray("2147483647") << QByteArray(FloatMax)
-                                                << QByteArray("COM3COM3") << huge;
+    QTest::newRow("largest int, largest float")
+        << QByteArray("2147483647") << QByteArray(FloatMax) << QByteArray("COM3COM3") << huge;
     QTest::newRow("beyond int, float overflow") << QByteArray("99999999999999999999") << QByteArray("1e39")
                                                 << QByteArray("99999999999999999999") << zeros;
     QVariantMap negative = clamped;
     negative.insert(QStringLiteral("SerialId"), 4294967289u); // the counter is unsigned
     negative.insert(QStringLiteral("SensorLine0"), -7);
-    QTest::newRow("negative") << QByteArray("-7") << QByteArray(FloatMinusInf) << QByteArray("-7") << negative;
-    QTest::newRow("texts where numbers belong") << QByteArray("abc") << QByteArray("x1.5")
-                                                << QByteArray("@Invalid()") << zeros;
+    QTest::newRow("negative") << QByteArray("-7") << QByteArray(FloatMinusInf) << QByteArray("-7")
+                              << negative;
+    QTest::newRow("texts where numbers belong")
+        << QByteArray("abc") << QByteArray("x1.5") << QByteArray("@Invalid()") << zeros;
     // Qt converts non-finite floats to ints its own way: only the bounds are checked.
-    QTest::newRow("floats where ints and texts belong") << QByteArray(FloatInf) << QByteArray(FloatNan)
-                                                        << QByteArray(FloatMinusInf) << QVariantMap();
+    QTest::newRow("floats where ints and texts belong")
+        << QByteArray(FloatInf) << QByteArray(FloatNan) << QByteArray(FloatMinusInf) << QVariantMap();
     QVariantMap longText = zeros;
     longText.insert(QStringLiteral("InfoTag2"), QString(LongText, QLatin1Char('T')));
-    QTest::newRow("very long texts everywhere") << QByteArray(LongText, 'T') << QByteArray(LongText, '9')
-                                                << QByteArray(LongText, 'T') << longText;
+    QTest::newRow("very long texts everywhere")
+        << QByteArray(LongText, 'T') << QByteArray(LongText, '9') << QByteArray(LongText, 'T') << longText;
 }
 
 void TestHostileStore::startsAndBounds()
@@ -221,8 +223,8 @@ void TestHostileStore::startsAndBounds()
     for (int i = 0; i < Records; ++i) {
         sets->setCurrentIndex(i);
         child<QPushButton>("pushButton_ReadInitialization")->click();
-        for (const char *name : { "comboBox_SensorType", "comboBox_SensorUnit", "comboBox_SensorLine",
-                 "comboBox_Curr_Dir" }) {
+        for (const char *name :
+            { "comboBox_SensorType", "comboBox_SensorUnit", "comboBox_SensorLine", "comboBox_Curr_Dir" }) {
             QComboBox *combo = child<QComboBox>(name);
             QVERIFY2(combo->currentIndex() >= -1 && combo->currentIndex() < combo->count(), name);
         }
