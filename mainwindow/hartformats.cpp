@@ -107,7 +107,7 @@ QByteArray dateBytes(int day, int month, int year)
     QByteArray bytes(3, '\0');
     bytes[0] = char(day & 0xFF);
     bytes[1] = char(month & 0xFF);
-    bytes[2] = char((year - HartYearBase) & 0xFF);
+    bytes[2] = char((uint(year) - uint(HartYearBase)) & 0xFF); // unsigned: any stored year, no overflow
     return bytes;
 }
 
@@ -300,7 +300,7 @@ QVector<HartDataItem> downloadStepItems(int step, const InitRecord &record, quin
         // Stored values go out unchecked: a wiring of -1 is the byte 255.
         sub(SubSensor);
         items.append(byteItem(uint(record.sensorType)));
-        items.append(byteItem(uint(record.unit + UnitCodeOffset)));
+        items.append(byteItem(uint(record.unit) + UnitCodeOffset));
         items.append(floatItem(record.full));
         items.append(floatItem(record.zero));
         items.append(floatItem(record.offset));

@@ -114,6 +114,14 @@ bool SimProcess::stop(int timeoutMs)
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
+bool SimProcess::kill(int timeoutMs)
+{
+    if (!isRunning())
+        return false;
+    process.kill();
+    return process.waitForFinished(timeoutMs);
+}
+
 QString SimProcess::logText() const
 {
     QFile f(dir + QStringLiteral("/sim.log"));

@@ -31,6 +31,8 @@ public:
         int timeoutMs = 10000);
     // SIGTERM, then waits; true when it ended by itself and removed its port entry.
     bool stop(int timeoutMs = 5000);
+    // SIGKILL, as when the device goes away: the port entry is left dangling.
+    bool kill(int timeoutMs = 5000);
     bool isRunning() const;
 
     QString ptyPath() const { return pty; }

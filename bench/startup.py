@@ -1,0 +1,182 @@
+#!/usr/bin/env python3
+"""Start-up time of the tool (process start to its window mapped, with the probe of COM1 to
+COM250) beside a bare Qt window started the same way, then the tool's idle CPU and resident
+memory while it runs. Everything under an Xvfb of its own, with a settings store and a
+simulated transmitter (registered as COM5) of its own.
+
+usage: startup.py BUILD_DIR [--runs N] [--idle SECONDS]
+"""
+import argparse
+import ctypes
+import os
+import select
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+MAP_NOTIFY = 19
+SUBSTRUCTURE_NOTIFY_MASK = 1 << 19
+CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
+
+
+class X:
+    """Watches the root window of a display for windows being mapped."""
+
+    def __init__(self, display):
+        self.lib = ctypes.cdll.LoadLibrary("libX11.so.6")
+        self.lib.XOpenDisplay.restype = ctypes.c_void_p
+        self.lib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.lib.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.lib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.lib.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+        self.lib.XFlush.argtypes = [ctypes.c_void_p]
+        self.lib.XPending.argtypes = [ctypes.c_void_p]
+        self.lib.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+        self.lib.XConnectionNumber.argtypes = [ctypes.c_void_p]
+        self.dpy = self.lib.XOpenDisplay(display.encode())
+        if not self.dpy:
+            raise RuntimeError("cannot open display " + display)
+        self.lib.XSelectInput(self.dpy, self.lib.XDefaultRootWindow(self.dpy), SUBSTRUCTURE_NOTIFY_MASK)
+        self.lib.XFlush(self.dpy)
+        self.fd = self.lib.XConnectionNumber(self.dpy)
+        self.event = (ctypes.c_long * 24)()
+
+    def drain(self):
+        while self.lib.XPending(self.dpy):
+            self.lib.XNextEvent(self.dpy, self.event)
+
+    def wait_mapped(self, timeout):
+        """Time of the next top-level window mapped that is not a popup."""
+        end = time.perf_counter() + timeout
+        while True:
+            while self.lib.XPending(self.dpy):
+                self.lib.XNextEvent(self.dpy, self.event)
+                now = time.perf_counter()
+                override_redirect = self.event[6] & 0xFFFFFFFF
+                if (self.event[0] & 0xFFFFFFFF) == MAP_NOTIFY and not override_redirect:
+                    return now
+            left = end - time.perf_counter()
+            if left <= 0:
+                raise RuntimeError("no window was shown")
+            select.select([self.fd], [], [], left)
+
+
+def start_xvfb():
+    read_fd, write_fd = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24",
+                             "-nolisten", "tcp"], pass_fds=(write_fd,),
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_fd)
+    number = b""
+    with os.fdopen(read_fd, "rb") as r:
+        while not number.endswith(b"\n"):
+            c = r.read(1)
+            if not c:
+                raise RuntimeError("Xvfb did not start")
+            number += c
+    return xvfb, ":" + number.decode().strip()
+
+
+def cpu_seconds(pid):
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / CLOCK_TICKS  # utime, stime
+
+
+def resident_kb(pid):
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    return -1
+
+
+def stop(proc):
+    proc.terminate()
+    try:
+        proc.wait(5)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("build")
+    parser.add_argument("--runs", type=int, default=11)
+    parser.add_argument("--idle", type=float, default=30.0)
+    opts = parser.parse_args()
+    hart = os.path.join(opts.build, "mainwindow", "hart")
+    bare = os.path.join(opts.build, "bench", "barewindow")
+    sim = os.path.join(opts.build, "tools", "transmitter-sim", "transmitter-sim")
+
+    tmp = tempfile.mkdtemp(prefix="hart-bench-")
+    env = dict(os.environ)
+    env["XDG_CONFIG_HOME"] = tmp
+    env.pop("QT_QPA_PLATFORM", None)
+    store = os.path.join(tmp, "Morvantic Inc.")
+    os.makedirs(store)
+    # An earlier run's store: nothing is written at start.
+    with open(os.path.join(store, "HART.conf"), "w") as f:
+        f.write("[General]\nInitialization=12345\nSerialPort=COM5\nSerialParity=1\nSerialDataBit=3\n"
+                "SerialTimeOut=1\nSerialRetry=3\n")
+    xvfb, display = start_xvfb()
+    env["DISPLAY"] = display
+    transmitter = subprocess.Popen([sim, "--register", "COM5", "--log", os.path.join(tmp, "sim.log")],
+                                   env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    try:
+        for line in transmitter.stdout:
+            if line.strip() == "ready":
+                break
+        x = X(display)
+
+        def start(program):
+            x.drain()
+            t0 = time.perf_counter()
+            proc = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            shown = x.wait_mapped(30)
+            return proc, (shown - t0) * 1000
+
+        times = {hart: [], bare: []}
+        start(hart)[0].terminate()  # warm-up of both, not counted
+        start(bare)[0].terminate()
+        time.sleep(0.5)
+        for _ in range(opts.runs):
+            for program in (hart, bare):
+                proc, ms = start(program)
+                times[program].append(ms)
+                stop(proc)
+        ratios = [a / b for a, b in zip(times[hart], times[bare])]
+
+        print("Start-up, process start to window shown (%d runs each, alternating)" % opts.runs)
+        print("%-36s %9s %9s %9s" % ("program", "median ms", "min", "max"))
+        for name, program in (("tool (probes COM1-COM250)", hart), ("bare Qt window", bare)):
+            print("%-36s %9.1f %9.1f %9.1f" % (name, statistics.median(times[program]), min(times[program]),
+                                               max(times[program])))
+        print("%-36s %9.2f %9.2f %9.2f" % ("ratio tool / bare (pairwise)", statistics.median(ratios),
+                                           min(ratios), max(ratios)))
+
+        print()
+        print("The running window, idle for %.0f s after start-up" % opts.idle)
+        print("%-36s %9s %9s" % ("program", "CPU %", "RSS kB"))
+        for name, program in (("tool", hart), ("bare Qt window", bare)):
+            proc, _ = start(program)
+            time.sleep(1.0)
+            rss = resident_kb(proc.pid)
+            c0, t0 = cpu_seconds(proc.pid), time.perf_counter()
+            time.sleep(opts.idle)
+            c1, t1 = cpu_seconds(proc.pid), time.perf_counter()
+            print("%-36s %9.2f %9d" % (name, 100 * (c1 - c0) / (t1 - t0), rss))
+            stop(proc)
+    finally:
+        stop(transmitter)
+        stop(xvfb)
+        shutil.rmtree(tmp, ignore_errors=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

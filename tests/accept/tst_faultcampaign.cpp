@@ -1,0 +1,290 @@
+// The link against the simulated transmitter on a line that misbehaves: one fault per row,
+// each ending in exactly one result, after which the next request must succeed again.
+// The frame-level checks of the same faults are in tests/link (scripted peer) and
+// tests/sim (the simulator's own bytes); here the real timer and pacing run.
+#include "hart_serial.h"
+#include "simprocess.h"
+#include "testconfig.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString Port = QStringLiteral("COM5");
+const QString Received = QStringLiteral("接收完成!");
+const QString Timeout = QStringLiteral("连接超时!");
+const QString LengthError = QStringLiteral("接收到的数据长度错误!");
+const QString PreambleError = QStringLiteral("前导码错误!");
+const QString AddressError = QStringLiteral("地址错误!");
+const QString ChecksumError = QStringLiteral("校验错误!");
+const QString OpenFailed = QStringLiteral("串行口打开失败!");
+
+// 1200 baud, odd parity, 8 data bits, one stop bit, 1000 ms per attempt, two transmissions.
+const int Timeout1000ms = 1;
+const int RetryOnce = 0;
+const int TransmissionsPerFailure = 2;
+// Far more than two attempts of 1 s with their transmissions: a result later than this is a hang.
+const int ResultBoundMs = 10000;
+const int QuietAfterResultMs = 300;
+const int DynamicVariableItems = 7;
+
+enum Kind { PlainFault, Unplugged };
+
+struct Outcome
+{
+    bool taken = false;
+    bool ok = false;
+    QString text;
+    int transmissions = 0;
+    qint64 ms = 0;
+    int items = 0;
+};
+
+} // namespace
+
+class TestFaultCampaign : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void faultThenRecovery_data();
+    void faultThenRecovery();
+
+private:
+    bool startSim(const QStringList &lineFlags);
+    bool send(uchar command, int mode, QString *refusal = nullptr);
+    Outcome waitResult(int framesBefore);
+    bool quietAfterResult(int ms);
+
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<SimProcess> sim;
+    std::unique_ptr<Hart_serial> link;
+    QStringList table;
+};
+
+void TestFaultCampaign::init()
+{
+    dir.reset(new QTemporaryDir);
+    QVERIFY(dir->isValid());
+    QVERIFY(TestConfig::isolate(dir->path()));
+    sim.reset(new SimProcess);
+}
+
+void TestFaultCampaign::cleanup()
+{
+    link.reset();
+    if (sim && sim->isRunning())
+        sim->stop();
+    sim.reset();
+    dir.reset();
+}
+
+void TestFaultCampaign::cleanupTestCase()
+{
+    qInfo("%-40s | %-7s | %-24s | %s", "fault", "mode", "fault result", "next request");
+    for (const QString &line : table)
+        qInfo("%s", qPrintable(line));
+}
+
+bool TestFaultCampaign::startSim(const QStringList &lineFlags)
+{
+    if (!sim->start(dir->path(), Port, lineFlags)) {
+        qWarning("%s", qPrintable(sim->errorString()));
+        return false;
+    }
+    return true;
+}
+
+bool TestFaultCampaign::send(uchar command, int mode, QString *refusal)
+{
+    QString error;
+    const bool armed = command == CmdReadUniqueId ? link->sendCommand0(0, &error, mode, 0, 0)
+                                                  : link->sendCommand(command, {}, &error, mode, 0, 0);
+    if (refusal)
+        *refusal = error;
+    return armed;
+}
+
+Outcome TestFaultCampaign::waitResult(int framesBefore)
+{
+    Outcome o;
+    QElapsedTimer clock;
+    clock.start();
+    HartResult result;
+    while (clock.elapsed() < ResultBoundMs) {
+        if (link->takeResult(&result)) {
+            o.taken = true;
+            break;
+        }
+        QTest::qWait(10);
+    }
+    o.ms = clock.elapsed();
+    o.ok = result.ok;
+    o.text = result.message;
+    o.items = result.data.size();
+    o.transmissions = sim->isRunning() ? sim->received().size() - framesBefore : -1;
+    return o;
+}
+
+// No second result turns up for the same transaction.
+bool TestFaultCampaign::quietAfterResult(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    HartResult extra;
+    while (clock.elapsed() < ms) {
+        if (link->takeResult(&extra))
+            return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+void TestFaultCampaign::faultThenRecovery_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QStringList>("lineFlags");
+    QTest::addColumn<QStringList>("faultFlags");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("transmissions");
+    QTest::addColumn<int>("settleMs");
+
+    const QStringList hart;
+    const QStringList twoWire { QStringLiteral("--two-wire") };
+    const int retried = TransmissionsPerFailure;
+
+    QTest::newRow("silence") << int(PlainFault) << hart << QStringList { "--silent" } << int(ModelHart)
+                             << false << Timeout << retried << 0;
+    QTest::newRow("bad checksum") << int(PlainFault) << hart << QStringList { "--bad-checksum", "1" }
+                                  << int(ModelHart) << false << ChecksumError << retried << 0;
+    QTest::newRow("wrong long address") << int(PlainFault) << hart << QStringList { "--wrong-address" }
+                                        << int(ModelHart) << false << AddressError << retried << 0;
+    // Nothing past the received bytes is read: a cut reply is too short, not a checksum error.
+    QTest::newRow("truncated reply") << int(PlainFault) << hart << QStringList { "--truncate", "20" }
+                                     << int(ModelHart) << false << LengthError << retried << 0;
+    QTest::newRow("chunks 40 ms apart (< 100 ms silence)")
+        << int(PlainFault) << hart << QStringList { "--chunk", "8", "--chunk-gap", "40" } << int(ModelHart)
+        << true << Received << 1 << 0;
+    // The first 34 bytes end the reply; the last byte lands in the second attempt, which is
+    // not answered because the simulator is still sending.
+    QTest::newRow("chunks 300 ms apart (> 100 ms silence)")
+        << int(PlainFault) << hart << QStringList { "--chunk", "34", "--chunk-gap", "300" } << int(ModelHart)
+        << false << LengthError << retried << 0;
+    // The first byte of a reply is not examined.
+    QTest::newRow("1 noise byte before the preambles")
+        << int(PlainFault) << hart << QStringList { "--noise", "1" } << int(ModelHart) << true << Received
+        << 1 << 0;
+    QTest::newRow("3 noise bytes before the preambles")
+        << int(PlainFault) << hart << QStringList { "--noise", "3" } << int(ModelHart) << false
+        << PreambleError << retried << 0;
+    // After the echo the reply is looked for at the next 0xFF.
+    QTest::newRow("3 noise bytes, two-wire") << int(PlainFault) << twoWire << QStringList { "--noise", "3" }
+                                             << int(ModelTwoWire) << true << Received << 1 << 0;
+    QTest::newRow("echo only, two-wire") << int(PlainFault) << twoWire << QStringList { "--silent" }
+                                         << int(ModelTwoWire) << false << Timeout << retried << 0;
+    // Later than both attempts; the late reply is let through before the next request.
+    QTest::newRow("reply 2.6 s late (timeout 1 s)")
+        << int(PlainFault) << hart << QStringList { "--late", "2600" } << int(ModelHart) << false << Timeout
+        << retried << 1500;
+    QTest::newRow("device unplugged mid-transaction, back on the same name")
+        << int(Unplugged) << hart << QStringList { "--late", "3000" } << int(ModelHart) << false << Timeout
+        << -1 << 0;
+}
+
+void TestFaultCampaign::faultThenRecovery()
+{
+    QFETCH(int, kind);
+    QFETCH(QStringList, lineFlags);
+    QFETCH(QStringList, faultFlags);
+    QFETCH(int, mode);
+    QFETCH(bool, ok);
+    QFETCH(QString, text);
+    QFETCH(int, transmissions);
+    QFETCH(int, settleMs);
+
+    QVERIFY(startSim(lineFlags));
+    link.reset(new Hart_serial);
+    SerialSettings settings;
+    settings.portName = Port;
+    settings.baudIndex = 0;
+    settings.parityIndex = 1;
+    settings.dataBitsIndex = 3;
+    settings.stopBitsIndex = 0;
+    settings.timeoutIndex = Timeout1000ms;
+    settings.retryIndex = RetryOnce;
+    link->applySettings(settings);
+
+    // Learn the long address on a clean line first.
+    QVERIFY(send(CmdReadUniqueId, mode));
+    const Outcome learnt = waitResult(0);
+    QVERIFY(learnt.taken);
+    QVERIFY2(learnt.ok, qPrintable(learnt.text));
+
+    QVERIFY(sim->setFaults(lineFlags + faultFlags));
+    int before = sim->received().size();
+    QVERIFY(send(CmdReadDynamicVars, mode));
+    if (kind == Unplugged) {
+        QTRY_VERIFY(sim->received().size() > before);
+        QTest::qWait(50);
+        QVERIFY(sim->kill());
+        QVERIFY(QFileInfo(sim->portEntry()).isSymLink());
+        QVERIFY(!QFileInfo(sim->portEntry()).exists());
+    }
+    const Outcome fault = waitResult(before);
+    QVERIFY2(fault.taken, "no result: the link hangs");
+    QCOMPARE(fault.text, text);
+    QCOMPARE(fault.ok, ok);
+    if (ok)
+        QCOMPARE(fault.items, DynamicVariableItems);
+    if (transmissions >= 0)
+        QCOMPARE(fault.transmissions, transmissions);
+    QVERIFY2(quietAfterResult(qMax(settleMs, QuietAfterResultMs)), "a second result for one transaction");
+
+    QString gone;
+    if (kind == Unplugged) {
+        QString refusal;
+        QVERIFY(!send(CmdReadDynamicVars, mode, &refusal));
+        QCOMPARE(refusal, OpenFailed);
+        gone = QStringLiteral(", then ") + refusal;
+        QVERIFY(startSim(lineFlags));
+    } else {
+        QVERIFY(sim->setFaults(lineFlags));
+    }
+
+    before = sim->received().size();
+    QVERIFY(send(CmdReadDynamicVars, mode));
+    const Outcome next = waitResult(before);
+    QVERIFY2(next.taken, "no result for the request after the fault");
+    QCOMPARE(next.text, Received);
+    QVERIFY(next.ok);
+    QCOMPARE(next.items, DynamicVariableItems);
+    QCOMPARE(next.transmissions, 1);
+
+    const QString row = QString::fromUtf8(QTest::currentDataTag());
+    table << QStringLiteral("%1 | %2 | %3 | %4")
+                 .arg(row, -40)
+                 .arg(mode == ModelTwoWire ? QStringLiteral("2-wire") : QStringLiteral("HART"), -7)
+                 .arg(QStringLiteral("%1 (%2 tx, %3 ms)%4")
+                          .arg(fault.text)
+                          .arg(fault.transmissions < 0 ? QStringLiteral("?")
+                                                       : QString::number(fault.transmissions))
+                          .arg(fault.ms)
+                          .arg(gone),
+                     -24)
+                 .arg(QStringLiteral("%1 (%2 ms)").arg(next.text).arg(next.ms));
+    qInfo("%s", qPrintable(table.last()));
+}
+
+QTEST_GUILESS_MAIN(TestFaultCampaign)
+#include "tst_faultcampaign.moc"
