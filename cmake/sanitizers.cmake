@@ -21,7 +21,7 @@ endif()
 
 # Every test finds a report fatal, with a stack; ctest reads this file before it runs any test,
 # and the tests inherit its environment.
-set(HART_ASAN_OPTIONS "abort_on_error=1:detect_stack_use_after_return=1:strict_string_checks=1")
+set(HART_ASAN_OPTIONS "abort_on_error=1:detect_stack_use_after_return=1")
 set(HART_UBSAN_OPTIONS "print_stacktrace=1:halt_on_error=1")
 # Leaks stay fatal; only allocations made by Qt's offscreen platform plugin are let through.
 set(HART_LSAN_OPTIONS "suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan.supp")

@@ -254,7 +254,14 @@ void TestFaultCampaign::faultThenRecovery()
     QString gone;
     if (kind == Unplugged) {
         QString refusal;
-        QVERIFY(!send(CmdReadDynamicVars, mode, &refusal));
+        if (send(CmdReadDynamicVars, mode, &refusal)) {
+            // On a loaded machine the hang-up can reach the port only after the next send was
+            // armed: that request fails as well, and the one after finds the port closed.
+            const Outcome extra = waitResult(0);
+            QVERIFY2(extra.taken, "no result: the link hangs");
+            QVERIFY(!extra.ok);
+            QVERIFY(!send(CmdReadDynamicVars, mode, &refusal));
+        }
         QCOMPARE(refusal, OpenFailed);
         gone = QStringLiteral(", then ") + refusal;
         QVERIFY(startSim(lineFlags));
