@@ -29,11 +29,8 @@ const int SensorTypePt100 = 1;
 
 void MainWindow::on_actionSynchronize_triggered()
 {
-    stopMonitoring();
-    if (PendingRequest != ReqIdle || downloading) {
-        warn(tr("系统忙,请等待!              "));
+    if (busyAfterStop())
         return;
-    }
     PendingRequest = ReqOnline;
     startPending = true;
     ui->label_Status->setText(tr(" 系统正在联机测试,请等待..."));
@@ -41,11 +38,8 @@ void MainWindow::on_actionSynchronize_triggered()
 
 void MainWindow::on_actionSearchMeter_triggered()
 {
-    stopMonitoring();
-    if (PendingRequest != ReqIdle || downloading) {
-        warn(tr("系统忙,请等待!              "));
+    if (busyAfterStop())
         return;
-    }
     PendingRequest = ReqSearch;
     startPending = true;
     searchAddress = 0;
@@ -53,44 +47,15 @@ void MainWindow::on_actionSearchMeter_triggered()
 
 void MainWindow::on_actionResetMeter_triggered()
 {
-    stopMonitoring();
-    if (PendingRequest != ReqIdle || downloading) {
-        warn(tr("系统忙,请等待!              "));
+    if (busyAfterStop())
         return;
-    }
-    uchar address = 0;
-    if (!readNowGongWei(&address)) {
-        ui->label_Status->setText(tr(" 准备就绪..."));
-        warn(tr("工位号无效,请检查!          "));
-        return;
-    }
-    QString error;
-    if (!link->sendCommand(CmdDeviceReset, QVector<HartDataItem>(), &error, linkMode, address, 0)) {
-        warn(error);
-        return;
-    }
-    PendingRequest = ReqReset;
-    ui->label_Status->setText(tr(" 仪表复位中..."));
+    sendRequest(CmdDeviceReset, QVector<HartDataItem>(), ReqReset, tr(" 仪表复位中..."));
 }
 
 // No monitoring stop and no busy test: the link's own refusal is the only guard.
 void MainWindow::on_actionProductInformation_triggered()
 {
-    uchar address = 0;
-    if (!readNowGongWei(&address)) {
-        PendingRequest = ReqIdle;
-        warn(tr("工位号有误,请重新输入!      "));
-        ui->label_Status->setText(tr(" 准备就绪..."));
-        return;
-    }
-    QString error;
-    if (!link->sendCommand0(address, &error, linkMode, 0, 0)) {
-        warn(error);
-        ui->label_Status->setText(tr(" 准备就绪..."));
-        return;
-    }
-    PendingRequest = ReqProductInfo;
-    ui->label_Status->setText(tr(" 产品信息读取中..."));
+    sendIdentityRequest(ReqProductInfo, tr(" 产品信息读取中..."));
 }
 
 void MainWindow::on_actionStopConnect_triggered()

@@ -18,7 +18,7 @@ void MainWindow::Curr_4mA_Check()
 {
     if (busyAfterStop())
         return;
-    sendLongRequest(CmdFixedCurrent, { HartDataItem::real(TrimLowMa) }, ReqFixedCurrent,
+    sendRequest(CmdFixedCurrent, { HartDataItem::real(TrimLowMa) }, ReqFixedCurrent,
         tr(" 电流输出校准检测中,请等待..."));
 }
 
@@ -36,7 +36,7 @@ void MainWindow::Curr_4mA_Edit(int index)
         warn(tr("4mA校准数据有误!           "));
         return;
     }
-    sendLongRequest(CmdTrimCurrentZero, { HartDataItem::real(float(measured)) }, ReqCurrentTrim,
+    sendRequest(CmdTrimCurrentZero, { HartDataItem::real(float(measured)) }, ReqCurrentTrim,
         tr(" 电流输出校准修改中,请等待..."));
 }
 
@@ -64,7 +64,7 @@ void MainWindow::Curr_20mA_Check()
 {
     if (busyAfterStop())
         return;
-    sendLongRequest(CmdFixedCurrent, { HartDataItem::real(TrimHighMa) }, ReqFixedCurrent,
+    sendRequest(CmdFixedCurrent, { HartDataItem::real(TrimHighMa) }, ReqFixedCurrent,
         tr(" 电流输出校准检测中,请等待..."));
 }
 
@@ -82,7 +82,7 @@ void MainWindow::Curr_20mA_Edit(int index)
         warn(tr("20mA校准数据有误!          "));
         return;
     }
-    sendLongRequest(CmdTrimCurrentGain, { HartDataItem::real(float(measured)) }, ReqCurrentTrim,
+    sendRequest(CmdTrimCurrentGain, { HartDataItem::real(float(measured)) }, ReqCurrentTrim,
         tr(" 电流输出校准修改中,请等待..."));
 }
 
@@ -112,7 +112,7 @@ void MainWindow::Curr_Result()
         return;
     const QVector<HartDataItem> items { HartDataItem::byte(DeviceDataMarker),
         HartDataItem::byte(SubCurrentCalibrationReset) };
-    sendLongRequest(CmdWriteDeviceData, items, ReqCurrentTrimReset, tr(" 电流输出校准参数复位中,请等待..."));
+    sendRequest(CmdWriteDeviceData, items, ReqCurrentTrimReset, tr(" 电流输出校准参数复位中,请等待..."));
 }
 
 void MainWindow::on_pushButton_Curr_Result_clicked()
@@ -130,7 +130,7 @@ void MainWindow::on_pushButton_CJC_Read_clicked()
     if (busyAfterStop())
         return;
     const QVector<HartDataItem> items { HartDataItem::byte(DeviceDataMarker), HartDataItem::byte(SubCjc) };
-    sendLongRequest(CmdReadDeviceData, items, ReqCjcRead, tr(" 冷端温度读取中,请等待..."));
+    sendRequest(CmdReadDeviceData, items, ReqCjcRead, tr(" 冷端温度读取中,请等待..."));
 }
 
 void MainWindow::on_pushButton_CJC_Edit_clicked()
@@ -147,7 +147,7 @@ void MainWindow::on_pushButton_CJC_Edit_clicked()
         return;
     }
     items.append(HartDataItem::real(float(zero)));
-    sendLongRequest(CmdWriteDeviceData, items, ReqCjcWrite, tr(" 冷端温度校验中,请等待..."));
+    sendRequest(CmdWriteDeviceData, items, ReqCjcWrite, tr(" 冷端温度校验中,请等待..."));
 }
 
 void MainWindow::finishTrim(const HartResult &result)
