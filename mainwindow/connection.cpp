@@ -3,10 +3,10 @@
 
 #include "dialogopi.h"
 #include "mainwindow/requestcodes.h"
+#include "mainwindow/sensortypes.h"
 
 namespace {
 
-const uchar LastPollAddress = 15;
 // Each monitoring poll waits this long in the link before it goes out.
 const int MonitorDelayMs = 2000;
 const int IdentityBytes = 11;
@@ -20,10 +20,6 @@ enum MonitorItem {
     MonitorPercent = 6,
     MonitorItems = 7
 };
-
-// Unit codes on the wire: UnitIndex + 32.
-const int UnitCodeBase = 32;
-const int SensorTypePt100 = 1;
 
 } // namespace
 
@@ -107,7 +103,7 @@ void MainWindow::startOnlineTest()
 
 void MainWindow::probeNextAddress()
 {
-    if (searchAddress > LastPollAddress) {
+    if (searchAddress > MaxPollAddress) {
         PendingRequest = ReqIdle;
         warn(tr("没有发现在线仪表!          "));
         ui->label_Status->setText(tr(" 准备就绪..."));
@@ -203,43 +199,12 @@ void MainWindow::showConnectionReply(const HartResult &result)
     if (items.size() < MonitorItems)
         return;
 
-    const int decimals = ui->comboBox_SensorType->currentIndex() <= SensorTypePt100 ? 2 : 1;
+    const int decimals = pvDecimals(ui->comboBox_SensorType->currentIndex());
     ui->lineEdit_Pv->setText(QString::number(items.at(MonitorPv).toFloat(), 'f', decimals));
 
-    QString pvUnit;
-    QString cjcUnit;
-    switch (items.at(MonitorPvUnit).toByte()) {
-    case UnitCodeBase + UnitCelsius:
-        pvUnit = tr("℃");
-        cjcUnit = tr("℃");
-        break;
-    case UnitCodeBase + UnitFahrenheit:
-        pvUnit = tr("F");
-        cjcUnit = tr("F");
-        break;
-    case UnitCodeBase + UnitRankine:
-        pvUnit = tr("R");
-        cjcUnit = tr("R");
-        break;
-    case UnitCodeBase + UnitKelvin:
-        pvUnit = tr("K");
-        cjcUnit = tr("K");
-        break;
-    case UnitCodeBase + UnitOhm:
-        pvUnit = tr("0hm");
-        cjcUnit = tr("℃");
-        break;
-    case UnitCodeBase + UnitMillivolt:
-        pvUnit = tr("mV");
-        cjcUnit = tr("℃");
-        break;
-    default:
-        pvUnit = tr("Err");
-        cjcUnit = tr("Err");
-        break;
-    }
-    ui->label_Pv_Unit->setText(pvUnit);
-    ui->label_Cjc_Unit->setText(cjcUnit);
+    const int unitCode = items.at(MonitorPvUnit).toByte();
+    ui->label_Pv_Unit->setText(tr(pvUnitLabel(unitCode)));
+    ui->label_Cjc_Unit->setText(tr(cjcUnitLabel(unitCode)));
 
     ui->lineEdit_Current->setText(QString::number(items.at(MonitorCurrent).toFloat(), 'f', 3));
     ui->lineEdit_Percent->setText(QString::number(items.at(MonitorPercent).toFloat(), 'f', 1));

@@ -3,6 +3,7 @@
 
 #include "dialogsetserialport.h"
 #include "mainwindow/requestcodes.h"
+#include "mainwindow/sensortypes.h"
 
 #include <QDoubleValidator>
 #include <QIntValidator>
@@ -11,13 +12,10 @@
 
 namespace {
 
-const int StoreInitializedMark = 12345;
 const int TickMs = 10;
 const int FirstPortNumber = 1;
 const int LastPortNumber = 250;
-const int MaxPollAddress = 15;
 const int MaxDeviceNumber = 0xFFFFFF;
-const int SensorTypePt100 = 1;
 
 // Choices the serial-port dialog offers: highest index and the first-start default.
 const int MaxBaudIndex = 3, DefaultBaudIndex = 0;
@@ -75,7 +73,7 @@ MainWindow::MainWindow(QWidget *parent)
     connect(ui->actionExit, &QAction::triggered, this, &QWidget::close);
 
     loadSettings();
-    if (initializationValue != StoreInitializedMark) {
+    if (!storeInitialized()) {
         baudIndex = DefaultBaudIndex;
         parityIndex = DefaultParityIndex;
         dataBitsIndex = DefaultDataBitsIndex;
@@ -127,7 +125,7 @@ MainWindow::MainWindow(QWidget *parent)
     }
 
     on_comboBox_SensorType_currentIndexChanged(0);
-    ui->comboBox_SensorType->setCurrentIndex(SensorTypePt100);
+    ui->comboBox_SensorType->setCurrentIndex(SensorPt100);
 
     if (uint(linkMode) > uint(ModelTwoWire)) {
         linkMode = ModelHart;

@@ -119,6 +119,8 @@ private:
     bool sendRequest(uchar command, const QVector<HartDataItem> &items, int code, const QString &statusText,
         int delayMs = 0);
     bool sendIdentityRequest(int code, const QString &statusText);
+    // settings.cpp
+    bool storeInitialized() const;
     // connection.cpp
     void startOnlineTest();
     void probeNextAddress();

@@ -5,12 +5,6 @@
 
 #include <QMessageBox>
 
-namespace {
-
-const uint MaxPollAddress = 15;
-
-} // namespace
-
 void MainWindow::onTimerTimeout()
 {
     if (downloading && downloadStep != downloadStepIssued) {
@@ -66,7 +60,7 @@ bool MainWindow::readNowGongWei(uchar *address)
 {
     bool ok = false;
     const int value = ui->lineEdit_NowGongWei->text().toInt(&ok, 10);
-    if (!ok || uint(value) > MaxPollAddress)
+    if (!ok || uint(value) > uint(MaxPollAddress))
         return false;
     *address = uchar(value);
     return true;
