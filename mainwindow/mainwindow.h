@@ -138,6 +138,7 @@ private:
     void showCalibrationReply(const HartResult &result);
     // trim.cpp
     void finishTrim(const HartResult &result);
+    void trimCurrent(QLineEdit *edit, uchar command, const QString &invalidText);
     // alarmdirection.cpp
     void finishAlarmDirection(const HartResult &result);
     // deviceinfo.cpp

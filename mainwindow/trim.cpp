@@ -25,19 +25,8 @@ void MainWindow::Curr_4mA_Check()
 // index 0: the edit of the production page; any other: the one of the configuration page.
 void MainWindow::Curr_4mA_Edit(int index)
 {
-    if (busyAfterStop())
-        return;
-    QLineEdit *edit = index == 0 ? ui->lineEdit_Curr_4mA : ui->lineEdit_Curr_4mA_2;
-    bool ok = false;
-    const double measured = edit->text().toDouble(&ok);
-    if (!ok) {
-        edit->setFocus();
-        ui->label_Status->setText(tr(" 准备就绪..."));
-        warn(tr("4mA校准数据有误!           "));
-        return;
-    }
-    sendRequest(CmdTrimCurrentZero, { HartDataItem::real(float(measured)) }, ReqCurrentTrim,
-        tr(" 电流输出校准修改中,请等待..."));
+    trimCurrent(index == 0 ? ui->lineEdit_Curr_4mA : ui->lineEdit_Curr_4mA_2, CmdTrimCurrentZero,
+        tr("4mA校准数据有误!           "));
 }
 
 void MainWindow::on_pushButton_Curr_4mA_Check_clicked()
@@ -71,18 +60,24 @@ void MainWindow::Curr_20mA_Check()
 // index 0: the edit of the production page; any other: the one of the configuration page.
 void MainWindow::Curr_20mA_Edit(int index)
 {
+    trimCurrent(index == 0 ? ui->lineEdit_Curr_20mA : ui->lineEdit_Curr_20mA_2, CmdTrimCurrentGain,
+        tr("20mA校准数据有误!          "));
+}
+
+// Sends the current measured at a trim point (the edit's number) with the trim command of that point.
+void MainWindow::trimCurrent(QLineEdit *edit, uchar command, const QString &invalidText)
+{
     if (busyAfterStop())
         return;
-    QLineEdit *edit = index == 0 ? ui->lineEdit_Curr_20mA : ui->lineEdit_Curr_20mA_2;
     bool ok = false;
     const double measured = edit->text().toDouble(&ok);
     if (!ok) {
         edit->setFocus();
         ui->label_Status->setText(tr(" 准备就绪..."));
-        warn(tr("20mA校准数据有误!          "));
+        warn(invalidText);
         return;
     }
-    sendRequest(CmdTrimCurrentGain, { HartDataItem::real(float(measured)) }, ReqCurrentTrim,
+    sendRequest(command, { HartDataItem::real(float(measured)) }, ReqCurrentTrim,
         tr(" 电流输出校准修改中,请等待..."));
 }
 
