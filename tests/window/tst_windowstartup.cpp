@@ -63,6 +63,7 @@ private slots:
     void storedPort_data();
     void storedPort();
     void modeActions();
+    void formFitsWindow();
     void serialDialogChangesMembersOnly();
     void portChangeWhileRequestRuns();
 
@@ -304,6 +305,28 @@ void TestWindowStartup::storedPort()
     delete window;
     window = nullptr;
     QCOMPARE(TestConfig::readStore().value(QStringLiteral("SerialPort")).toString(), selected);
+}
+
+// The fixed size holds the whole form, and no combo of the form is narrower than its items.
+void TestWindowStartup::formFitsWindow()
+{
+    QVERIFY(TestConfig::registerPort(QStringLiteral("COM3"), com3->slavePath()));
+    TestConfig::writeStore(storedRun());
+    startWindow();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+
+    const QSize least = window->minimumSizeHint();
+    QVERIFY(window->width() >= least.width() && window->height() >= least.height());
+    for (QComboBox *combo : window->findChildren<QComboBox *>()) {
+        if (combo->objectName() == QLatin1String("comboBox_SerialPort"))
+            continue;
+        const QString what = QStringLiteral("%1: %2 < %3")
+                                 .arg(combo->objectName())
+                                 .arg(combo->width())
+                                 .arg(combo->sizeHint().width());
+        QVERIFY2(combo->width() >= combo->sizeHint().width(), qPrintable(what));
+    }
 }
 
 void TestWindowStartup::modeActions()
