@@ -1,6 +1,7 @@
 #include "boxanswerer.h"
 #include "ptypeer.h"
 #include "testconfig.h"
+#include "windowchild.h"
 
 #include "mainwindow/mainwindow.h"
 
@@ -27,11 +28,7 @@ const int StoreKeys = 10 + 5 * 23;
 // A store written by an earlier run: fast serial settings so that failures come quickly.
 QVariantMap storedRun(const QVariantMap &changes = QVariantMap())
 {
-    QVariantMap m { { QStringLiteral("Initialization"), 12345 }, { QStringLiteral("Model"), 0 },
-        { QStringLiteral("SerialPort"), QStringLiteral("COM3") }, { QStringLiteral("SerialBaud"), 0 },
-        { QStringLiteral("SerialParity"), 1 }, { QStringLiteral("SerialDataBit"), 3 },
-        { QStringLiteral("SerialStopBit"), 0 }, { QStringLiteral("SerialTimeOut"), 0 },
-        { QStringLiteral("SerialRetry"), 0 }, { QStringLiteral("SerialId"), 0u } };
+    QVariantMap m = TestConfig::earlierRun(QStringLiteral("COM3"), 0, 0);
     for (auto it = changes.constBegin(); it != changes.constEnd(); ++it) {
         if (it.value().isValid())
             m.insert(it.key(), it.value());
@@ -69,13 +66,7 @@ private slots:
 
 private:
     MainWindow *startWindow();
-    template<typename T> T *child(const char *name)
-    {
-        T *w = window->findChild<T *>(QString::fromLatin1(name));
-        if (!w)
-            qFatal("no widget %s", name);
-        return w;
-    }
+    template<typename T> T *child(const char *name) { return windowChild<T>(window, name); }
     void trigger(const char *action) { child<QAction>(action)->trigger(); }
     QString status() { return child<QLabel>("label_Status")->text(); }
     QTimer *mainTimer();
