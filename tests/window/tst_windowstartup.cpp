@@ -211,7 +211,7 @@ void TestWindowStartup::storeAtStartAndExit()
     for (auto it = atExit.constBegin(); it != atExit.constEnd(); ++it) {
         const QString actual = after.value(it.key()).toString();
         QVERIFY2(after.contains(it.key()) && actual == it.value().toString(),
-                 qPrintable(it.key() + QStringLiteral(" = ") + actual));
+            qPrintable(it.key() + QStringLiteral(" = ") + actual));
     }
 }
 
