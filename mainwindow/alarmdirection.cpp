@@ -32,11 +32,8 @@ void MainWindow::on_pushButton_Alarm_210mA_clicked()
 
 void MainWindow::on_pushButton_Alarm_Read_clicked()
 {
-    stopMonitoring();
-    if (PendingRequest != ReqIdle || downloading) {
-        warn(tr("系统忙,请等待!              "));
+    if (busyAfterStop())
         return;
-    }
     const QVector<HartDataItem> items { HartDataItem::byte(DeviceDataMarker),
         HartDataItem::byte(SubAlarmCurrent) };
     sendRequest(CmdReadDeviceData, items, ReqAlarmRead, tr(" 报警输出值读取中,请等待..."));
@@ -44,11 +41,8 @@ void MainWindow::on_pushButton_Alarm_Read_clicked()
 
 void MainWindow::on_pushButton_Alarm_Write_clicked()
 {
-    stopMonitoring();
-    if (PendingRequest != ReqIdle || downloading) {
-        warn(tr("系统忙,请等待!              "));
+    if (busyAfterStop())
         return;
-    }
     QVector<HartDataItem> items { HartDataItem::byte(DeviceDataMarker), HartDataItem::byte(SubAlarmCurrent) };
 
     bool ok = false;
@@ -74,11 +68,8 @@ void MainWindow::on_pushButton_Alarm_Write_clicked()
 
 void MainWindow::on_pushButton_Dir_Read_clicked()
 {
-    stopMonitoring();
-    if (PendingRequest != ReqIdle || downloading) {
-        warn(tr("系统忙,请等待!              "));
+    if (busyAfterStop())
         return;
-    }
     const QVector<HartDataItem> items { HartDataItem::byte(DeviceDataMarker),
         HartDataItem::byte(SubOutputDirection) };
     // The direction read shows the alarm read's text: it has none of its own.
@@ -87,11 +78,8 @@ void MainWindow::on_pushButton_Dir_Read_clicked()
 
 void MainWindow::on_pushButton_Dir_Write_clicked()
 {
-    stopMonitoring();
-    if (PendingRequest != ReqIdle || downloading) {
-        warn(tr("系统忙,请等待!              "));
+    if (busyAfterStop())
         return;
-    }
     const QVector<HartDataItem> items { HartDataItem::byte(DeviceDataMarker),
         HartDataItem::byte(SubOutputDirection),
         HartDataItem::byte(uint(ui->comboBox_Curr_Dir->currentIndex()) & 0xFF) };

@@ -39,7 +39,7 @@ void MainWindow::on_pushButton_Para_Read_clicked()
         return;
     const QVector<HartDataItem> items { HartDataItem::byte(DeviceDataMarker),
         HartDataItem::byte(SubProcessValues) };
-    sendLongRequest(CmdReadDeviceData, items, ReqProcessRead, tr(" 过程变量数据读取中,请等待..."));
+    sendRequest(CmdReadDeviceData, items, ReqProcessRead, tr(" 过程变量数据读取中,请等待..."));
 }
 
 void MainWindow::on_pushButton_A2_N10mA_clicked()
@@ -58,7 +58,7 @@ void MainWindow::on_pushButton_V_Read_clicked()
         return;
     const QVector<HartDataItem> items { HartDataItem::byte(DeviceDataMarker),
         HartDataItem::byte(SubCalibrationData), HartDataItem::byte(CalibrationSetVoltage) };
-    sendLongRequest(CmdReadDeviceData, items, ReqVoltageRead, tr(" 电压校准数据读取中,请等待..."));
+    sendRequest(CmdReadDeviceData, items, ReqVoltageRead, tr(" 电压校准数据读取中,请等待..."));
 }
 
 void MainWindow::on_pushButton_V_Edit_clicked()
@@ -70,7 +70,7 @@ void MainWindow::on_pushButton_V_Edit_clicked()
     const QVector<HartDataItem> items { HartDataItem::byte(DeviceDataMarker),
         HartDataItem::byte(SubCalibrationData), HartDataItem::byte(CalibrationSetVoltage),
         floatOf(ui->lineEdit_A2_N10mA), floatOf(ui->lineEdit_A2_P75mA) };
-    sendLongRequest(CmdWriteDeviceData, items, ReqVoltageWrite, tr(" 电压校准数据修改中,请等待..."));
+    sendRequest(CmdWriteDeviceData, items, ReqVoltageWrite, tr(" 电压校准数据修改中,请等待..."));
 }
 
 void MainWindow::on_pushButton_V_Clean_clicked()
@@ -100,7 +100,7 @@ void MainWindow::on_pushButton_R_Read_clicked()
         return;
     const QVector<HartDataItem> items { HartDataItem::byte(DeviceDataMarker),
         HartDataItem::byte(SubCalibrationData), HartDataItem::byte(CalibrationSetResistance) };
-    sendLongRequest(CmdReadDeviceData, items, ReqResistanceRead, tr(" 电阻校准数据读取中,请等待..."));
+    sendRequest(CmdReadDeviceData, items, ReqResistanceRead, tr(" 电阻校准数据读取中,请等待..."));
 }
 
 void MainWindow::on_pushButton_R_Edit_clicked()
@@ -115,7 +115,7 @@ void MainWindow::on_pushButton_R_Edit_clicked()
         HartDataItem::byte(SubCalibrationData), HartDataItem::byte(CalibrationSetResistance),
         floatOf(ui->lineEdit_A1_Zero), floatOf(ui->lineEdit_A1_0ohm), floatOf(ui->lineEdit_A1_200ohm),
         floatOf(ui->lineEdit_A1_400ohm) };
-    sendLongRequest(CmdWriteDeviceData, items, ReqResistanceWrite, tr(" 电阻校准数据修改中,请等待..."));
+    sendRequest(CmdWriteDeviceData, items, ReqResistanceWrite, tr(" 电阻校准数据修改中,请等待..."));
 }
 
 void MainWindow::on_pushButton_R_Clean_clicked()
@@ -149,7 +149,7 @@ void MainWindow::inputCalibrate(int phase, int point)
     if (phase == PhaseCollect) {
         if (busyAfterStop())
             return;
-        if (!sendLongRequest(CmdWriteDeviceData, items, ReqCalibrationPoint, status))
+        if (!sendRequest(CmdWriteDeviceData, items, ReqCalibrationPoint, status))
             return;
         calPoint = point;
         requestStep = PhaseCollect;
@@ -157,7 +157,7 @@ void MainWindow::inputCalibrate(int phase, int point)
     }
 
     // A read-back that cannot go out leaves the code set: the stop action clears it.
-    if (sendLongRequest(CmdReadDeviceData, items, ReqCalibrationPoint, status, ReadBackDelayMs))
+    if (sendRequest(CmdReadDeviceData, items, ReqCalibrationPoint, status, ReadBackDelayMs))
         requestStep = PhaseReadBack;
 }
 

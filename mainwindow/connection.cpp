@@ -3,10 +3,10 @@
 
 #include "dialogopi.h"
 #include "mainwindow/requestcodes.h"
+#include "mainwindow/sensortypes.h"
 
 namespace {
 
-const uchar LastPollAddress = 15;
 // Each monitoring poll waits this long in the link before it goes out.
 const int MonitorDelayMs = 2000;
 const int IdentityBytes = 11;
@@ -21,19 +21,12 @@ enum MonitorItem {
     MonitorItems = 7
 };
 
-// Unit codes on the wire: UnitIndex + 32.
-const int UnitCodeBase = 32;
-const int SensorTypePt100 = 1;
-
 } // namespace
 
 void MainWindow::on_actionSynchronize_triggered()
 {
-    stopMonitoring();
-    if (PendingRequest != ReqIdle || downloading) {
-        warn(tr("系统忙,请等待!              "));
+    if (busyAfterStop())
         return;
-    }
     PendingRequest = ReqOnline;
     startPending = true;
     ui->label_Status->setText(tr(" 系统正在联机测试,请等待..."));
@@ -41,11 +34,8 @@ void MainWindow::on_actionSynchronize_triggered()
 
 void MainWindow::on_actionSearchMeter_triggered()
 {
-    stopMonitoring();
-    if (PendingRequest != ReqIdle || downloading) {
-        warn(tr("系统忙,请等待!              "));
+    if (busyAfterStop())
         return;
-    }
     PendingRequest = ReqSearch;
     startPending = true;
     searchAddress = 0;
@@ -53,44 +43,15 @@ void MainWindow::on_actionSearchMeter_triggered()
 
 void MainWindow::on_actionResetMeter_triggered()
 {
-    stopMonitoring();
-    if (PendingRequest != ReqIdle || downloading) {
-        warn(tr("系统忙,请等待!              "));
+    if (busyAfterStop())
         return;
-    }
-    uchar address = 0;
-    if (!readNowGongWei(&address)) {
-        ui->label_Status->setText(tr(" 准备就绪..."));
-        warn(tr("工位号无效,请检查!          "));
-        return;
-    }
-    QString error;
-    if (!link->sendCommand(CmdDeviceReset, QVector<HartDataItem>(), &error, linkMode, address, 0)) {
-        warn(error);
-        return;
-    }
-    PendingRequest = ReqReset;
-    ui->label_Status->setText(tr(" 仪表复位中..."));
+    sendRequest(CmdDeviceReset, QVector<HartDataItem>(), ReqReset, tr(" 仪表复位中..."));
 }
 
 // No monitoring stop and no busy test: the link's own refusal is the only guard.
 void MainWindow::on_actionProductInformation_triggered()
 {
-    uchar address = 0;
-    if (!readNowGongWei(&address)) {
-        PendingRequest = ReqIdle;
-        warn(tr("工位号有误,请重新输入!      "));
-        ui->label_Status->setText(tr(" 准备就绪..."));
-        return;
-    }
-    QString error;
-    if (!link->sendCommand0(address, &error, linkMode, 0, 0)) {
-        warn(error);
-        ui->label_Status->setText(tr(" 准备就绪..."));
-        return;
-    }
-    PendingRequest = ReqProductInfo;
-    ui->label_Status->setText(tr(" 产品信息读取中..."));
+    sendIdentityRequest(ReqProductInfo, tr(" 产品信息读取中..."));
 }
 
 void MainWindow::on_actionStopConnect_triggered()
@@ -142,7 +103,7 @@ void MainWindow::startOnlineTest()
 
 void MainWindow::probeNextAddress()
 {
-    if (searchAddress > LastPollAddress) {
+    if (searchAddress > MaxPollAddress) {
         PendingRequest = ReqIdle;
         warn(tr("没有发现在线仪表!          "));
         ui->label_Status->setText(tr(" 准备就绪..."));
@@ -238,43 +199,12 @@ void MainWindow::showConnectionReply(const HartResult &result)
     if (items.size() < MonitorItems)
         return;
 
-    const int decimals = ui->comboBox_SensorType->currentIndex() <= SensorTypePt100 ? 2 : 1;
+    const int decimals = pvDecimals(ui->comboBox_SensorType->currentIndex());
     ui->lineEdit_Pv->setText(QString::number(items.at(MonitorPv).toFloat(), 'f', decimals));
 
-    QString pvUnit;
-    QString cjcUnit;
-    switch (items.at(MonitorPvUnit).toByte()) {
-    case UnitCodeBase + UnitCelsius:
-        pvUnit = tr("℃");
-        cjcUnit = tr("℃");
-        break;
-    case UnitCodeBase + UnitFahrenheit:
-        pvUnit = tr("F");
-        cjcUnit = tr("F");
-        break;
-    case UnitCodeBase + UnitRankine:
-        pvUnit = tr("R");
-        cjcUnit = tr("R");
-        break;
-    case UnitCodeBase + UnitKelvin:
-        pvUnit = tr("K");
-        cjcUnit = tr("K");
-        break;
-    case UnitCodeBase + UnitOhm:
-        pvUnit = tr("0hm");
-        cjcUnit = tr("℃");
-        break;
-    case UnitCodeBase + UnitMillivolt:
-        pvUnit = tr("mV");
-        cjcUnit = tr("℃");
-        break;
-    default:
-        pvUnit = tr("Err");
-        cjcUnit = tr("Err");
-        break;
-    }
-    ui->label_Pv_Unit->setText(pvUnit);
-    ui->label_Cjc_Unit->setText(cjcUnit);
+    const int unitCode = items.at(MonitorPvUnit).toByte();
+    ui->label_Pv_Unit->setText(tr(pvUnitLabel(unitCode)));
+    ui->label_Cjc_Unit->setText(tr(cjcUnitLabel(unitCode)));
 
     ui->lineEdit_Current->setText(QString::number(items.at(MonitorCurrent).toFloat(), 'f', 3));
     ui->lineEdit_Percent->setText(QString::number(items.at(MonitorPercent).toFloat(), 'f', 1));

@@ -18,21 +18,15 @@ int infoStep(int step)
 
 void MainWindow::on_pushButton_InfoRead_clicked()
 {
-    stopMonitoring();
-    if (PendingRequest != ReqIdle || downloading) {
-        warn(tr("系统忙,请等待!              "));
+    if (busyAfterStop())
         return;
-    }
     readInfoStep(InfoTagDescriptorDate);
 }
 
 void MainWindow::on_pushButton_InfoEdit_clicked()
 {
-    stopMonitoring();
-    if (PendingRequest != ReqIdle || downloading) {
-        warn(tr("系统忙,请等待!              "));
+    if (busyAfterStop())
         return;
-    }
     writeInfoStep(InfoTagDescriptorDate);
 }
 
@@ -55,14 +49,6 @@ void MainWindow::readInfoStep(int step)
 void MainWindow::writeInfoStep(int step)
 {
     step = infoStep(step);
-    // The polling address comes first, before any field is read.
-    uchar address = 0;
-    if (!readNowGongWei(&address)) {
-        ui->label_Status->setText(tr(" 准备就绪..."));
-        warn(tr("工位号无效,请检查!          "));
-        return;
-    }
-
     uchar command = CmdWriteFinalAssembly;
     QString statusText = tr(" HART信息-最终装配号修改中,请等待...");
     QVector<HartDataItem> items;
@@ -79,15 +65,8 @@ void MainWindow::writeInfoStep(int step)
     } else {
         items = finalAssemblyItems(finalAssemblyFromText(ui->lineEdit_FinalId->text()));
     }
-
-    QString error;
-    if (!link->sendCommand(command, items, &error, linkMode, address, 0)) {
-        warn(error);
-        return;
-    }
-    PendingRequest = ReqInfoWrite;
-    requestStep = step;
-    ui->label_Status->setText(statusText);
+    if (sendRequest(command, items, ReqInfoWrite, statusText))
+        requestStep = step;
 }
 
 void MainWindow::finishInfo(const HartResult &result)

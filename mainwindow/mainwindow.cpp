@@ -3,21 +3,21 @@
 
 #include "dialogsetserialport.h"
 #include "mainwindow/requestcodes.h"
+#include "mainwindow/sensortypes.h"
 
+#include <QComboBox>
 #include <QDoubleValidator>
 #include <QIntValidator>
+#include <QLayout>
 #include <QMessageBox>
 #include <QTimer>
 
 namespace {
 
-const int StoreInitializedMark = 12345;
 const int TickMs = 10;
 const int FirstPortNumber = 1;
 const int LastPortNumber = 250;
-const int MaxPollAddress = 15;
 const int MaxDeviceNumber = 0xFFFFFF;
-const int SensorTypePt100 = 1;
 
 // Choices the serial-port dialog offers: highest index and the first-start default.
 const int MaxBaudIndex = 3, DefaultBaudIndex = 0;
@@ -46,7 +46,25 @@ MainWindow::MainWindow(QWidget *parent)
 
     ui->setupUi(this);
     // The form's 850 x 526 suits compact desktop fonts; where the platform's fonts need more
-    // room the window stays fixed in size but grows to hold the whole form.
+    // room the window stays fixed in size but grows to hold the whole form. The form's combos keep
+    // a minimum width measured before their texts were set, too narrow for them (the new-address
+    // combo showed a sliver of its number): each keeps the width its items need.
+    for (QComboBox *combo : findChildren<QComboBox *>()) {
+        if (combo->count() == 0)
+            continue; // the port list, filled below
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        combo->setMinimumWidth(combo->sizeHint().width());
+    }
+    // The layouts still hold sizes taken while setupUi built the form; until the first show they
+    // would not be measured again. Measure them now, innermost first.
+    QList<QWidget *> widgets = findChildren<QWidget *>();
+    widgets.prepend(this);
+    for (int i = widgets.size() - 1; i >= 0; --i) {
+        if (QLayout *layout = widgets.at(i)->layout()) {
+            layout->invalidate();
+            layout->activate();
+        }
+    }
     setFixedSize(size().expandedTo(minimumSizeHint()));
 
     versionText = tr("V1.05 (2017-04-07)");
@@ -75,7 +93,7 @@ MainWindow::MainWindow(QWidget *parent)
     connect(ui->actionExit, &QAction::triggered, this, &QWidget::close);
 
     loadSettings();
-    if (initializationValue != StoreInitializedMark) {
+    if (!storeInitialized()) {
         baudIndex = DefaultBaudIndex;
         parityIndex = DefaultParityIndex;
         dataBitsIndex = DefaultDataBitsIndex;
@@ -127,7 +145,7 @@ MainWindow::MainWindow(QWidget *parent)
     }
 
     on_comboBox_SensorType_currentIndexChanged(0);
-    ui->comboBox_SensorType->setCurrentIndex(SensorTypePt100);
+    ui->comboBox_SensorType->setCurrentIndex(SensorPt100);
 
     if (uint(linkMode) > uint(ModelTwoWire)) {
         linkMode = ModelHart;

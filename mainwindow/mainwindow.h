@@ -115,6 +115,12 @@ private:
     void warn(const QString &text);
     void handleResult(const HartResult &result);
     void failCommon(const HartResult &result);
+    bool busyAfterStop();
+    bool sendRequest(uchar command, const QVector<HartDataItem> &items, int code, const QString &statusText,
+        int delayMs = 0);
+    bool sendIdentityRequest(int code, const QString &statusText);
+    // settings.cpp
+    bool storeInitialized() const;
     // connection.cpp
     void startOnlineTest();
     void probeNextAddress();
@@ -125,17 +131,14 @@ private:
     // sensor.cpp
     void finishSensor(const HartResult &result);
     void showSensorReply(const HartResult &result);
-    bool sendRequest(uchar command, const QVector<HartDataItem> &items, int code, const QString &statusText);
     // rangecurrent.cpp
     void finishRangeCurrent(const HartResult &result);
-    bool busyAfterStop();
-    bool sendLongRequest(uchar command, const QVector<HartDataItem> &items, int code,
-        const QString &statusText, int delayMs = 0);
     // calibration.cpp
     void finishCalibration(const HartResult &result);
     void showCalibrationReply(const HartResult &result);
     // trim.cpp
     void finishTrim(const HartResult &result);
+    void trimCurrent(QLineEdit *edit, uchar command, const QString &invalidText);
     // alarmdirection.cpp
     void finishAlarmDirection(const HartResult &result);
     // deviceinfo.cpp

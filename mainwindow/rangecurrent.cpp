@@ -13,35 +13,6 @@ const float FixedCurrentOff = 0.0f;
 
 } // namespace
 
-bool MainWindow::busyAfterStop()
-{
-    stopMonitoring();
-    if (PendingRequest != ReqIdle || downloading) {
-        warn(tr("系统忙,请等待!              "));
-        return true;
-    }
-    return false;
-}
-
-bool MainWindow::sendLongRequest(
-    uchar command, const QVector<HartDataItem> &items, int code, const QString &statusText, int delayMs)
-{
-    uchar address = 0;
-    if (!readNowGongWei(&address)) {
-        ui->label_Status->setText(tr(" 准备就绪..."));
-        warn(tr("工位号无效,请检查!          "));
-        return false;
-    }
-    QString error;
-    if (!link->sendCommand(command, items, &error, linkMode, address, delayMs)) {
-        warn(error);
-        return false;
-    }
-    PendingRequest = code;
-    ui->label_Status->setText(statusText);
-    return true;
-}
-
 // The send button and the seven preset radio buttons: the first checked radio gives the current.
 void MainWindow::on_pushButton_CurrSend_clicked()
 {
@@ -92,7 +63,7 @@ void MainWindow::on_pushButton_CurrSend_clicked()
     if (!chosen)
         return; // the form keeps one radio of the group checked
 
-    sendLongRequest(CmdFixedCurrent, { HartDataItem::real(current) }, ReqFixedCurrent,
+    sendRequest(CmdFixedCurrent, { HartDataItem::real(current) }, ReqFixedCurrent,
         tr(" 常值电流输出发送中,请等待..."));
 }
 
@@ -135,7 +106,7 @@ void MainWindow::on_pushButton_CurrExit_clicked()
 {
     if (busyAfterStop())
         return;
-    sendLongRequest(CmdFixedCurrent, { HartDataItem::real(FixedCurrentOff) }, ReqFixedCurrentExit,
+    sendRequest(CmdFixedCurrent, { HartDataItem::real(FixedCurrentOff) }, ReqFixedCurrentExit,
         tr(" 常值电流退出中,请等待..."));
 }
 
@@ -155,7 +126,7 @@ void MainWindow::on_pushButton_GongWeiEdit_clicked()
         return;
     // The combo's items are the addresses 0 to 15 in order.
     const uint newAddress = uint(ui->comboBox_ChangeGongWei->currentIndex());
-    sendLongRequest(CmdWritePollAddress, { HartDataItem::byte(newAddress) }, ReqPollAddressWrite,
+    sendRequest(CmdWritePollAddress, { HartDataItem::byte(newAddress) }, ReqPollAddressWrite,
         tr(" 工位号修改中,请等待..."));
 }
 
@@ -163,7 +134,7 @@ void MainWindow::on_pushButton_MoveZero_clicked()
 {
     if (busyAfterStop())
         return;
-    sendLongRequest(
+    sendRequest(
         CmdSetLowerRange, QVector<HartDataItem>(), ReqRangeFromInput, tr(" 量程下限设置中,请等待..."));
 }
 
@@ -171,7 +142,7 @@ void MainWindow::on_pushButton_MoveFull_clicked()
 {
     if (busyAfterStop())
         return;
-    sendLongRequest(
+    sendRequest(
         CmdSetUpperRange, QVector<HartDataItem>(), ReqRangeFromInput, tr(" 量程上限设置中,请等待..."));
 }
 

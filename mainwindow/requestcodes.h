@@ -36,4 +36,7 @@ enum RequestCode {
     ReqDirWrite = 29
 };
 
+// Polling addresses the window takes in its address edit and searches: 0 to this.
+const int MaxPollAddress = 15;
+
 #endif // REQUESTCODES_H

@@ -5,12 +5,6 @@
 
 #include <QMessageBox>
 
-namespace {
-
-const uint MaxPollAddress = 15;
-
-} // namespace
-
 void MainWindow::onTimerTimeout()
 {
     if (downloading && downloadStep != downloadStepIssued) {
@@ -66,7 +60,7 @@ bool MainWindow::readNowGongWei(uchar *address)
 {
     bool ok = false;
     const int value = ui->lineEdit_NowGongWei->text().toInt(&ok, 10);
-    if (!ok || uint(value) > MaxPollAddress)
+    if (!ok || uint(value) > uint(MaxPollAddress))
         return false;
     *address = uchar(value);
     return true;
@@ -100,6 +94,61 @@ void MainWindow::showReply(const HartResult &result)
 void MainWindow::warn(const QString &text)
 {
     QMessageBox::warning(this, titleText, text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+// The busy rule of the request slots: monitoring ends first; true (warned) while a request or
+// a download runs.
+bool MainWindow::busyAfterStop()
+{
+    stopMonitoring();
+    if (PendingRequest != ReqIdle || downloading) {
+        warn(tr("系统忙,请等待!              "));
+        return true;
+    }
+    return false;
+}
+
+// Sends command to the address of the form; once the link has taken it, code is the pending
+// request and statusText the status line. False, with the operator told, when nothing went out.
+bool MainWindow::sendRequest(
+    uchar command, const QVector<HartDataItem> &items, int code, const QString &statusText, int delayMs)
+{
+    uchar address = 0;
+    if (!readNowGongWei(&address)) {
+        ui->label_Status->setText(tr(" 准备就绪..."));
+        warn(tr("工位号无效,请检查!          "));
+        return false;
+    }
+    QString error;
+    if (!link->sendCommand(command, items, &error, linkMode, address, delayMs)) {
+        warn(error);
+        return false;
+    }
+    PendingRequest = code;
+    ui->label_Status->setText(statusText);
+    return true;
+}
+
+// Command 0 to the address of the form, for the operations without busy rule: the link's own
+// refusal is their only guard. False, with the operator told, when nothing went out.
+bool MainWindow::sendIdentityRequest(int code, const QString &statusText)
+{
+    uchar address = 0;
+    if (!readNowGongWei(&address)) {
+        PendingRequest = ReqIdle;
+        warn(tr("工位号有误,请重新输入!      "));
+        ui->label_Status->setText(tr(" 准备就绪..."));
+        return false;
+    }
+    QString error;
+    if (!link->sendCommand0(address, &error, linkMode, 0, 0)) {
+        warn(error);
+        ui->label_Status->setText(tr(" 准备就绪..."));
+        return false;
+    }
+    PendingRequest = code;
+    ui->label_Status->setText(statusText);
+    return true;
 }
 
 void MainWindow::failCommon(const HartResult &result)

@@ -108,22 +108,16 @@ void MainWindow::on_comboBox_SensorUnit_currentIndexChanged(int index)
 
 void MainWindow::on_pushButton_SensorRead_clicked()
 {
-    stopMonitoring();
-    if (PendingRequest != ReqIdle || downloading) {
-        warn(tr("系统忙,请等待!              "));
+    if (busyAfterStop())
         return;
-    }
     const QVector<HartDataItem> items { HartDataItem::byte(DeviceDataMarker), HartDataItem::byte(SubSensor) };
     sendRequest(CmdReadDeviceData, items, ReqSensorRead, tr(" 传感器设置读取中,请等待..."));
 }
 
 void MainWindow::on_pushButton_SensorEdit_clicked()
 {
-    stopMonitoring();
-    if (PendingRequest != ReqIdle || downloading) {
-        warn(tr("系统忙,请等待!              "));
+    if (busyAfterStop())
         return;
-    }
 
     const int type = ui->comboBox_SensorType->currentIndex();
     const int unit = ui->comboBox_SensorUnit->currentIndex();
@@ -226,23 +220,4 @@ void MainWindow::showSensorReply(const HartResult &result)
         sensorWiringFromReply(type, items.at(SensorReplyWiring).toByte()));
 
     ui->lineEdit_SensorDump->setText(fixed(items.at(SensorReplyDamping).toFloat(), DampingDecimals));
-}
-
-bool MainWindow::sendRequest(
-    uchar command, const QVector<HartDataItem> &items, int code, const QString &statusText)
-{
-    uchar address = 0;
-    if (!readNowGongWei(&address)) {
-        ui->label_Status->setText(tr(" 准备就绪..."));
-        warn(tr("工位号无效,请检查!          "));
-        return false;
-    }
-    QString error;
-    if (!link->sendCommand(command, items, &error, linkMode, address, 0)) {
-        warn(error);
-        return false;
-    }
-    PendingRequest = code;
-    ui->label_Status->setText(statusText);
-    return true;
 }

@@ -4,38 +4,17 @@
 #include "mainwindow/hartformats.h"
 #include "mainwindow/requestcodes.h"
 
-namespace {
-
-const uint MaxPollAddress = 15;
-
-} // namespace
-
 // No monitoring stop and no busy test: the link's own refusal is the only guard.
 void MainWindow::on_pushButton_SerialId_R_clicked()
 {
-    bool ok = false;
-    const int value = ui->lineEdit_NowGongWei->text().toInt(&ok, 10);
-    if (!ok || uint(value) > MaxPollAddress) {
-        PendingRequest = ReqIdle;
-        warn(tr("工位号有误,请重新输入!      "));
-        ui->label_Status->setText(tr(" 准备就绪..."));
-        return;
-    }
-    QString error;
-    if (!link->sendCommand0(uchar(value), &error, linkMode, 0, 0)) {
-        warn(error);
-        ui->label_Status->setText(tr(" 准备就绪..."));
-        return;
-    }
-    PendingRequest = ReqSerialIdRead;
-    ui->label_Status->setText(tr(" 设备序列号读取中..."));
+    sendIdentityRequest(ReqSerialIdRead, tr(" 设备序列号读取中..."));
 }
 
 void MainWindow::on_pushButton_SerialId_W_clicked()
 {
     if (busyAfterStop())
         return;
-    sendLongRequest(CmdWriteDeviceData, deviceNumberItems(serialIdCounter), ReqSerialIdWrite,
+    sendRequest(CmdWriteDeviceData, deviceNumberItems(serialIdCounter), ReqSerialIdWrite,
         tr(" 设备序列号修改中,请等待..."));
 }
 

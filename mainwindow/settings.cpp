@@ -16,6 +16,11 @@ QString recordKey(const char *pattern, int record)
 
 } // namespace
 
+bool MainWindow::storeInitialized() const
+{
+    return initializationValue == StoreInitializedMark;
+}
+
 void MainWindow::loadSettings()
 {
     QSettings store(QSettings::NativeFormat, QSettings::UserScope, QString::fromLatin1(StoreOrganization),

@@ -18,26 +18,15 @@ void MainWindow::Curr_4mA_Check()
 {
     if (busyAfterStop())
         return;
-    sendLongRequest(CmdFixedCurrent, { HartDataItem::real(TrimLowMa) }, ReqFixedCurrent,
+    sendRequest(CmdFixedCurrent, { HartDataItem::real(TrimLowMa) }, ReqFixedCurrent,
         tr(" 电流输出校准检测中,请等待..."));
 }
 
 // index 0: the edit of the production page; any other: the one of the configuration page.
 void MainWindow::Curr_4mA_Edit(int index)
 {
-    if (busyAfterStop())
-        return;
-    QLineEdit *edit = index == 0 ? ui->lineEdit_Curr_4mA : ui->lineEdit_Curr_4mA_2;
-    bool ok = false;
-    const double measured = edit->text().toDouble(&ok);
-    if (!ok) {
-        edit->setFocus();
-        ui->label_Status->setText(tr(" 准备就绪..."));
-        warn(tr("4mA校准数据有误!           "));
-        return;
-    }
-    sendLongRequest(CmdTrimCurrentZero, { HartDataItem::real(float(measured)) }, ReqCurrentTrim,
-        tr(" 电流输出校准修改中,请等待..."));
+    trimCurrent(index == 0 ? ui->lineEdit_Curr_4mA : ui->lineEdit_Curr_4mA_2, CmdTrimCurrentZero,
+        tr("4mA校准数据有误!           "));
 }
 
 void MainWindow::on_pushButton_Curr_4mA_Check_clicked()
@@ -64,25 +53,31 @@ void MainWindow::Curr_20mA_Check()
 {
     if (busyAfterStop())
         return;
-    sendLongRequest(CmdFixedCurrent, { HartDataItem::real(TrimHighMa) }, ReqFixedCurrent,
+    sendRequest(CmdFixedCurrent, { HartDataItem::real(TrimHighMa) }, ReqFixedCurrent,
         tr(" 电流输出校准检测中,请等待..."));
 }
 
 // index 0: the edit of the production page; any other: the one of the configuration page.
 void MainWindow::Curr_20mA_Edit(int index)
 {
+    trimCurrent(index == 0 ? ui->lineEdit_Curr_20mA : ui->lineEdit_Curr_20mA_2, CmdTrimCurrentGain,
+        tr("20mA校准数据有误!          "));
+}
+
+// Sends the current measured at a trim point (the edit's number) with the trim command of that point.
+void MainWindow::trimCurrent(QLineEdit *edit, uchar command, const QString &invalidText)
+{
     if (busyAfterStop())
         return;
-    QLineEdit *edit = index == 0 ? ui->lineEdit_Curr_20mA : ui->lineEdit_Curr_20mA_2;
     bool ok = false;
     const double measured = edit->text().toDouble(&ok);
     if (!ok) {
         edit->setFocus();
         ui->label_Status->setText(tr(" 准备就绪..."));
-        warn(tr("20mA校准数据有误!          "));
+        warn(invalidText);
         return;
     }
-    sendLongRequest(CmdTrimCurrentGain, { HartDataItem::real(float(measured)) }, ReqCurrentTrim,
+    sendRequest(command, { HartDataItem::real(float(measured)) }, ReqCurrentTrim,
         tr(" 电流输出校准修改中,请等待..."));
 }
 
@@ -112,7 +107,7 @@ void MainWindow::Curr_Result()
         return;
     const QVector<HartDataItem> items { HartDataItem::byte(DeviceDataMarker),
         HartDataItem::byte(SubCurrentCalibrationReset) };
-    sendLongRequest(CmdWriteDeviceData, items, ReqCurrentTrimReset, tr(" 电流输出校准参数复位中,请等待..."));
+    sendRequest(CmdWriteDeviceData, items, ReqCurrentTrimReset, tr(" 电流输出校准参数复位中,请等待..."));
 }
 
 void MainWindow::on_pushButton_Curr_Result_clicked()
@@ -130,7 +125,7 @@ void MainWindow::on_pushButton_CJC_Read_clicked()
     if (busyAfterStop())
         return;
     const QVector<HartDataItem> items { HartDataItem::byte(DeviceDataMarker), HartDataItem::byte(SubCjc) };
-    sendLongRequest(CmdReadDeviceData, items, ReqCjcRead, tr(" 冷端温度读取中,请等待..."));
+    sendRequest(CmdReadDeviceData, items, ReqCjcRead, tr(" 冷端温度读取中,请等待..."));
 }
 
 void MainWindow::on_pushButton_CJC_Edit_clicked()
@@ -147,7 +142,7 @@ void MainWindow::on_pushButton_CJC_Edit_clicked()
         return;
     }
     items.append(HartDataItem::real(float(zero)));
-    sendLongRequest(CmdWriteDeviceData, items, ReqCjcWrite, tr(" 冷端温度校验中,请等待..."));
+    sendRequest(CmdWriteDeviceData, items, ReqCjcWrite, tr(" 冷端温度校验中,请等待..."));
 }
 
 void MainWindow::finishTrim(const HartResult &result)

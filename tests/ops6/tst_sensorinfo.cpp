@@ -1,6 +1,7 @@
 #include "boxanswerer.h"
 #include "simprocess.h"
 #include "testconfig.h"
+#include "windowchild.h"
 
 #include "mainwindow/mainwindow.h"
 
@@ -14,7 +15,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <cstring>
 #include <memory>
 
 namespace {
@@ -24,9 +24,6 @@ const QString OnlineOk = QStringLiteral("仪表联机成功!              ");
 const QString PortName = QStringLiteral("COM3");
 const int LongWaitMs = 30000;
 
-const uchar Preamble = 0xFF;
-const uchar LongFrameBit = 0x80;
-const int LongAddressBytes = 5;
 const uchar DeviceRead = 144;
 const uchar DeviceWrite = 145;
 
@@ -47,18 +44,12 @@ struct Request
 QVector<Request> requests(const SimProcess &sim)
 {
     QVector<Request> list;
-    for (const QByteArray &raw : sim.received()) {
-        int i = 0;
-        while (i < raw.size() && uchar(raw.at(i)) == Preamble)
-            ++i;
-        if (i >= raw.size())
-            continue;
-        const int commandAt = i + 1 + ((uchar(raw.at(i)) & LongFrameBit) ? LongAddressBytes : 1);
-        if (commandAt + 1 >= raw.size())
+    for (const WireFrame &frame : sim.requests()) {
+        if (frame.command < 0)
             continue;
         Request r;
-        r.command = uchar(raw.at(commandAt));
-        r.data = raw.mid(commandAt + 2, uchar(raw.at(commandAt + 1)));
+        r.command = frame.command;
+        r.data = frame.data;
         list << r;
     }
     return list;
@@ -70,16 +61,6 @@ QStringList requestNames(const SimProcess &sim)
     for (const Request &r : requests(sim))
         names << r.name();
     return names;
-}
-
-QByteArray floatBytes(float f)
-{
-    quint32 bits = 0;
-    std::memcpy(&bits, &f, sizeof bits);
-    QByteArray b(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        b[i] = char(bits >> (24 - 8 * i));
-    return b;
 }
 
 QByteArray hexBytes(const char *hex)
@@ -112,13 +93,7 @@ private slots:
 
 private:
     bool start(const QJsonObject &state = QJsonObject(), const QStringList &simArguments = QStringList());
-    template<typename T> T *child(const char *name)
-    {
-        T *w = window->findChild<T *>(QString::fromLatin1(name));
-        if (!w)
-            qFatal("no widget %s", name);
-        return w;
-    }
+    template<typename T> T *child(const char *name) { return windowChild<T>(window, name); }
     QString status() { return child<QLabel>("label_Status")->text(); }
     QString text(const char *edit) { return child<QLineEdit>(edit)->text(); }
     void setText(const char *edit, const QString &value) { child<QLineEdit>(edit)->setText(value); }
@@ -160,11 +135,7 @@ bool TestSensorInfo::start(const QJsonObject &state, const QStringList &simArgum
         qWarning("%s", qPrintable(sim->errorString()));
         return false;
     }
-    TestConfig::writeStore({ { QStringLiteral("Initialization"), 12345 }, { QStringLiteral("Model"), 0 },
-        { QStringLiteral("SerialPort"), PortName }, { QStringLiteral("SerialBaud"), 0 },
-        { QStringLiteral("SerialParity"), 1 }, { QStringLiteral("SerialDataBit"), 3 },
-        { QStringLiteral("SerialStopBit"), 0 }, { QStringLiteral("SerialTimeOut"), 0 },
-        { QStringLiteral("SerialRetry"), 0 }, { QStringLiteral("SerialId"), 0u } });
+    TestConfig::writeStore(TestConfig::earlierRun(PortName, 0, 0));
     window = new MainWindow;
     boxes->watch(window);
     window->show();
@@ -403,9 +374,9 @@ void TestSensorInfo::sensorWriteChecks()
     QCOMPARE(sent.size(), 2);
     QCOMPARE(sent.at(1).name(), QStringLiteral("145/1"));
     QByteArray expected = hexBytes("FE01") + sentHead;
-    expected += floatBytes(full.toFloat()) + floatBytes(zero.toFloat()) + floatBytes(offset.toFloat());
+    expected += wireBytes(full.toFloat()) + wireBytes(zero.toFloat()) + wireBytes(offset.toFloat());
     expected += char(sentWiring);
-    expected += floatBytes(sentDamping);
+    expected += wireBytes(sentDamping);
     QCOMPARE(sent.at(1).data.toHex(' '), expected.toHex(' '));
 }
 
@@ -565,7 +536,7 @@ void TestSensorInfo::alarmWrite()
     const QVector<Request> sent = requests(*sim);
     QCOMPARE(sent.size(), 2);
     QCOMPARE(sent.at(1).name(), QStringLiteral("145/8"));
-    QCOMPARE(sent.at(1).data.toHex(' '), (hexBytes("FE08") + floatBytes(textAfter.toFloat())).toHex(' '));
+    QCOMPARE(sent.at(1).data.toHex(' '), (hexBytes("FE08") + wireBytes(textAfter.toFloat())).toHex(' '));
 }
 
 void TestSensorInfo::directionReadWrite()

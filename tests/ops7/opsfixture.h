@@ -3,6 +3,7 @@
 
 #include "boxanswerer.h"
 #include "simprocess.h"
+#include "windowchild.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -12,21 +13,11 @@
 #include <QTemporaryDir>
 #include <QVariantMap>
 
+#include <initializer_list>
 #include <memory>
 
 class MainWindow;
 class QWidget;
-
-// One request frame as the simulated transmitter read it.
-struct WireFrame
-{
-    double seconds = 0; // simulator clock when the frame was complete
-    bool longFrame = false;
-    int pollAddress = -1; // short frames
-    QByteArray longAddress; // long frames
-    int command = -1;
-    QByteArray data;
-};
 
 // The real window on a simulated transmitter registered as COM3, in a settings store and
 // ports folder of its own; every box that comes up is answered and recorded.
@@ -41,13 +32,7 @@ public:
     void stop();
 
     QWidget *widget(const QString &name) const;
-    template<typename T> T *child(const char *name) const
-    {
-        T *w = qobject_cast<T *>(widget(QString::fromLatin1(name)));
-        if (!w)
-            qFatal("no widget %s", name);
-        return w;
-    }
+    template<typename T> T *child(const char *name) const { return windowChild<T>(window, name); }
     void click(const char *button);
     QString text(const char *edit) const;
     void setText(const char *edit, const QString &text);
@@ -74,9 +59,8 @@ public:
     MainWindow *window = nullptr;
 };
 
-// Float of a request's data at the given offset (big-endian IEEE single).
-float wireFloat(const QByteArray &data, int at);
-QByteArray wireBytes(float value);
+// The bytes of the given values, each taken as one byte.
+QByteArray bytes(std::initializer_list<int> values);
 
 extern const QString Ready;
 extern const QString Busy;

@@ -15,14 +15,6 @@ const char *const PointEdits[] = { "lineEdit_A2_N10mA", "lineEdit_A2_P75mA", "li
     "lineEdit_A1_200ohm", "lineEdit_A1_400ohm", "lineEdit_A1_Zero" };
 const QString Untouched = QStringLiteral("untouched");
 
-QByteArray bytes(std::initializer_list<int> values)
-{
-    QByteArray out;
-    for (int v : values)
-        out.append(char(v));
-    return out;
-}
-
 } // namespace
 
 // Input calibration (collect, read, write, clean) and the process values.

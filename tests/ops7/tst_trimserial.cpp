@@ -16,14 +16,6 @@ const QString CjcWrong = QStringLiteral("冷端温度数据有误!          ");
 const QString CheckFirst = QStringLiteral("请先操作检测按钮           ");
 const QString AddressWrong = QStringLiteral("工位号有误,请重新输入!      ");
 
-QByteArray bytes(std::initializer_list<int> values)
-{
-    QByteArray out;
-    for (int v : values)
-        out.append(char(v));
-    return out;
-}
-
 // The simulator's long address: manufacturer 17, device type 10, then the device number.
 QByteArray longAddress(quint32 deviceId)
 {

@@ -1,6 +1,7 @@
 #include "boxanswerer.h"
 #include "simprocess.h"
 #include "testconfig.h"
+#include "windowchild.h"
 
 #include "mainwindow/hartformats.h"
 #include "mainwindow/mainwindow.h"
@@ -151,11 +152,8 @@ StoredSet otherSet()
 // A store of an earlier run: the simulator's port, 500 ms timeout, two tries per transaction.
 QVariantMap storeWith(const QVector<QPair<int, StoredSet>> &sets)
 {
-    QVariantMap m { { QStringLiteral("Initialization"), 12345 }, { QStringLiteral("Model"), 0 },
-        { QStringLiteral("SerialPort"), Port }, { QStringLiteral("SerialBaud"), 0 },
-        { QStringLiteral("SerialParity"), 1 }, { QStringLiteral("SerialDataBit"), 3 },
-        { QStringLiteral("SerialStopBit"), 0 }, { QStringLiteral("SerialTimeOut"), 0 },
-        { QStringLiteral("SerialRetry"), 0 }, { QStringLiteral("SerialId"), StartCounter } };
+    QVariantMap m = TestConfig::earlierRun(Port, 0, 0);
+    m.insert(QStringLiteral("SerialId"), StartCounter);
     for (int i = 0; i < 5; ++i)
         StoredSet().store(&m, i);
     for (const auto &s : sets)
@@ -202,13 +200,7 @@ private:
     void startWindow();
     void download(int set);
     bool transact(Hart_serial *link, uchar command, const QVector<HartDataItem> &items, HartResult *result);
-    template<typename T> T *child(const char *name)
-    {
-        T *w = window->findChild<T *>(QString::fromLatin1(name));
-        if (!w)
-            qFatal("no widget %s", name);
-        return w;
-    }
+    template<typename T> T *child(const char *name) { return windowChild<T>(window, name); }
     QString text(const char *edit) { return child<QLineEdit>(edit)->text(); }
     void setText(const char *edit, const QString &t) { child<QLineEdit>(edit)->setText(t); }
     QString status() { return child<QLabel>("label_Status")->text(); }

@@ -8,7 +8,72 @@
 #include <QProcessEnvironment>
 #include <QTest>
 
+#include <cstring>
+
 #include <signal.h>
+
+namespace {
+
+const uchar Preamble = 0xFF;
+const uchar ShortMasterDelimiter = 0x02;
+const uchar LongMasterDelimiter = 0x82;
+const int LongAddressBytes = 5;
+
+WireFrame parseFrame(double seconds, const QByteArray &raw)
+{
+    WireFrame f;
+    f.seconds = seconds;
+    int i = 0;
+    while (i < raw.size() && uchar(raw[i]) == Preamble)
+        ++i;
+    if (i >= raw.size())
+        return f;
+    const uchar delimiter = uchar(raw[i++]);
+    f.delimiter = delimiter;
+    if (i < raw.size())
+        f.addressByte = uchar(raw[i]);
+    if (delimiter == LongMasterDelimiter) {
+        f.longFrame = true;
+        f.longAddress = raw.mid(i, LongAddressBytes);
+        i += LongAddressBytes;
+    } else if (delimiter == ShortMasterDelimiter) {
+        f.pollAddress = i < raw.size() ? uchar(raw[i]) & 0x0F : -1;
+        ++i;
+    } else {
+        return f;
+    }
+    if (i + 1 >= raw.size())
+        return f;
+    f.command = uchar(raw[i]);
+    const int count = uchar(raw[i + 1]);
+    f.data = raw.mid(i + 2, count);
+    return f;
+}
+
+} // namespace
+
+float wireFloat(const QByteArray &data, int at)
+{
+    if (at + 4 > data.size())
+        return -99999.0f;
+    const quint32 bits = (quint32(uchar(data[at])) << 24) | (quint32(uchar(data[at + 1])) << 16)
+        | (quint32(uchar(data[at + 2])) << 8) | uchar(data[at + 3]);
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+QByteArray wireBytes(float value)
+{
+    quint32 bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    QByteArray out;
+    out.append(char(bits >> 24));
+    out.append(char(bits >> 16));
+    out.append(char(bits >> 8));
+    out.append(char(bits));
+    return out;
+}
 
 SimProcess::SimProcess(QObject *parent)
     : QObject(parent)
@@ -155,6 +220,19 @@ QList<QByteArray> SimProcess::received() const
 QList<QByteArray> SimProcess::sent() const
 {
     return frames(QStringLiteral("tx"));
+}
+
+QList<WireFrame> SimProcess::requests() const
+{
+    QList<WireFrame> out;
+    for (const QString &line : logLines()) {
+        // "<seconds> rx <hex bytes>"
+        const QStringList words = line.simplified().split(QLatin1Char(' '));
+        if (words.size() >= 3 && words.at(1) == QLatin1String("rx"))
+            out << parseFrame(
+                words.at(0).toDouble(), QByteArray::fromHex(words.mid(2).join(QString()).toLatin1()));
+    }
+    return out;
 }
 
 QJsonObject SimProcess::state() const

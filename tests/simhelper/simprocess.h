@@ -9,6 +9,23 @@
 #include <QString>
 #include <QStringList>
 
+// One request frame as the simulated transmitter read it.
+struct WireFrame
+{
+    double seconds = 0; // simulator clock when the frame was complete
+    uchar delimiter = 0;
+    bool longFrame = false;
+    uchar addressByte = 0; // first address byte as sent (short frames: master bit and polling address)
+    int pollAddress = -1; // short frames
+    QByteArray longAddress; // long frames
+    int command = -1;
+    QByteArray data;
+};
+
+// Float of a request's data at the given offset (big-endian IEEE single).
+float wireFloat(const QByteArray &data, int at);
+QByteArray wireBytes(float value);
+
 // Runs the simulated transmitter for a test: registers it under a COM name in a
 // given XDG_CONFIG_HOME, waits until it listens, reads its frame log and state,
 // switches its faults at run time and stops it.
@@ -44,6 +61,7 @@ public:
     QStringList logLines() const;
     QList<QByteArray> received() const; // frames the simulator read, preambles included
     QList<QByteArray> sent() const; // replies as put on the line
+    QList<WireFrame> requests() const; // received() taken apart, with the time of each
     QJsonObject state() const;
 
     // Waits (running the event loop) for a log line containing text.

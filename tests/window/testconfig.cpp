@@ -51,6 +51,15 @@ QString storeFileName()
     return store.fileName();
 }
 
+QVariantMap earlierRun(const QString &portName, int timeoutIndex, int retryIndex)
+{
+    return { { QStringLiteral("Initialization"), 12345 }, { QStringLiteral("Model"), 0 },
+        { QStringLiteral("SerialPort"), portName }, { QStringLiteral("SerialBaud"), 0 },
+        { QStringLiteral("SerialParity"), 1 }, { QStringLiteral("SerialDataBit"), 3 },
+        { QStringLiteral("SerialStopBit"), 0 }, { QStringLiteral("SerialTimeOut"), timeoutIndex },
+        { QStringLiteral("SerialRetry"), retryIndex }, { QStringLiteral("SerialId"), 0u } };
+}
+
 void writeStore(const QVariantMap &values)
 {
     QSettings store(QSettings::NativeFormat, QSettings::UserScope, QLatin1String(Organization),

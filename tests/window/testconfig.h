@@ -15,6 +15,9 @@ bool isolate(const QString &dir);
 // Makes COMn open the given device.
 bool registerPort(const QString &portName, const QString &device);
 QString storeFileName();
+// The store an earlier run leaves: the given port, 1200 baud, odd parity, 8 data bits, 1 stop bit,
+// the given reply-timeout and retry indexes, device-number counter 0.
+QVariantMap earlierRun(const QString &portName, int timeoutIndex, int retryIndex);
 void writeStore(const QVariantMap &values);
 QVariantMap readStore();
 

@@ -2,6 +2,7 @@
 #include "ptypeer.h"
 #include "simprocess.h"
 #include "testconfig.h"
+#include "windowchild.h"
 
 #include "mainwindow/mainwindow.h"
 
@@ -29,7 +30,6 @@ const QString Timeout = QStringLiteral("连接超时!");
 const QString AddressWrong = QStringLiteral("工位号有误,请重新输入!      ");
 const QString AddressInvalid = QStringLiteral("工位号无效,请检查!          ");
 const QString Title = QStringLiteral("智能温度(HART)变送器 V1.05 (2017-04-07)");
-const uchar Preamble = 0xFF;
 const uchar ShortFrame = 0x02;
 const uchar LongFrame = 0x82;
 const uchar ShortAddressBase = 0x80;
@@ -39,31 +39,6 @@ const int FailureMs = 15000;
 QString entry(const QString &status, const QString &text)
 {
     return status + QStringLiteral(" | ") + text;
-}
-
-// Delimiter, address byte (short frames) and command of a request as the simulator read it.
-struct Request
-{
-    uchar delimiter = 0;
-    uchar address = 0;
-    uchar command = 0;
-};
-
-Request parse(const QByteArray &frame)
-{
-    Request r;
-    int i = 0;
-    while (i < frame.size() && uchar(frame.at(i)) == Preamble)
-        ++i;
-    if (i >= frame.size())
-        return r;
-    r.delimiter = uchar(frame.at(i));
-    const int addressBytes = r.delimiter == LongFrame ? 5 : 1;
-    if (i + addressBytes + 1 < frame.size()) {
-        r.address = uchar(frame.at(i + 1));
-        r.command = uchar(frame.at(i + 1 + addressBytes));
-    }
-    return r;
 }
 
 } // namespace
@@ -89,17 +64,11 @@ private slots:
 private:
     void startSim(const QStringList &arguments);
     void startWindow(const QString &port);
-    template<typename T> T *child(const char *name)
-    {
-        T *w = window->findChild<T *>(QString::fromLatin1(name));
-        if (!w)
-            qFatal("no widget %s", name);
-        return w;
-    }
+    template<typename T> T *child(const char *name) { return windowChild<T>(window, name); }
     void trigger(const char *action) { child<QAction>(action)->trigger(); }
     QString status() { return child<QLabel>("label_Status")->text(); }
     void setAddress(const QString &text) { child<QLineEdit>("lineEdit_NowGongWei")->setText(text); }
-    QVector<Request> simRequests();
+    QList<WireFrame> simRequests();
 
     std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<BoxAnswerer> boxes;
@@ -115,11 +84,7 @@ void TestWindowRequests::init()
     QVERIFY(TestConfig::isolate(dir->path()));
     boxes.reset(new BoxAnswerer);
     // 1200 baud, odd parity, 500 ms reply timeout, two transmissions per transaction.
-    TestConfig::writeStore({ { QStringLiteral("Initialization"), 12345 }, { QStringLiteral("Model"), 0 },
-        { QStringLiteral("SerialPort"), SimPort }, { QStringLiteral("SerialBaud"), 0 },
-        { QStringLiteral("SerialParity"), 1 }, { QStringLiteral("SerialDataBit"), 3 },
-        { QStringLiteral("SerialStopBit"), 0 }, { QStringLiteral("SerialTimeOut"), 0 },
-        { QStringLiteral("SerialRetry"), 0 }, { QStringLiteral("SerialId"), 0u } });
+    TestConfig::writeStore(TestConfig::earlierRun(SimPort, 0, 0));
 }
 
 void TestWindowRequests::cleanup()
@@ -149,12 +114,9 @@ void TestWindowRequests::startWindow(const QString &port)
     QCOMPARE(window->windowTitle(), Title);
 }
 
-QVector<Request> TestWindowRequests::simRequests()
+QList<WireFrame> TestWindowRequests::simRequests()
 {
-    QVector<Request> list;
-    for (const QByteArray &frame : sim->received())
-        list.append(parse(frame));
-    return list;
+    return sim->requests();
 }
 
 void TestWindowRequests::invalidAddress_data()
@@ -246,12 +208,12 @@ void TestWindowRequests::busyRuleAndFailurePath()
     QCOMPARE(status(), Ready);
 
     // The reset needed the long address first: two command-0 transmissions, nothing else.
-    const QVector<Request> requests = simRequests();
+    const QList<WireFrame> requests = simRequests();
     QCOMPARE(requests.size(), 2);
-    for (const Request &r : requests) {
+    for (const WireFrame &r : requests) {
         QCOMPARE(r.delimiter, ShortFrame);
-        QCOMPARE(r.address, ShortAddressBase);
-        QCOMPARE(r.command, uchar(CmdReadUniqueId));
+        QCOMPARE(r.addressByte, ShortAddressBase);
+        QCOMPARE(r.command, int(CmdReadUniqueId));
     }
 
     trigger("actionResetMeter");
@@ -283,7 +245,7 @@ void TestWindowRequests::stopDuringTransaction()
     QTest::qWait(1000); // the dropped result is taken meanwhile
     QVERIFY(boxes->boxes.isEmpty());
     QCOMPARE(simRequests().at(1).delimiter, LongFrame);
-    QCOMPARE(simRequests().at(1).command, uchar(CmdDeviceReset));
+    QCOMPARE(simRequests().at(1).command, int(CmdDeviceReset));
 
     // Product information against the silent device, then stop: its failure still shows.
     trigger("actionProductInformation");
@@ -302,11 +264,11 @@ void TestWindowRequests::onlineTestStart()
     // Nothing is sent by the slot itself; the next tick sends command 0.
     QCOMPARE(status(), Online);
     QTRY_VERIFY_WITH_TIMEOUT(!sim->sent().isEmpty(), 5000);
-    const QVector<Request> requests = simRequests();
+    const QList<WireFrame> requests = simRequests();
     QVERIFY(!requests.isEmpty());
     QCOMPARE(requests.first().delimiter, ShortFrame);
-    QCOMPARE(requests.first().address, uchar(ShortAddressBase + 3));
-    QCOMPARE(requests.first().command, uchar(CmdReadUniqueId));
+    QCOMPARE(requests.first().addressByte, uchar(ShortAddressBase + 3));
+    QCOMPARE(requests.first().command, int(CmdReadUniqueId));
 
     // The accepted reply starts the read-back chain, not a failure box.
     QTest::qWait(300);
@@ -379,12 +341,12 @@ void TestWindowRequests::monitoringAndLongFrameFailure()
     QCOMPARE(monitor->text(), QStringLiteral("启动"));
     QCOMPARE(status(), Ready);
 
-    const QVector<Request> requests = simRequests();
+    const QList<WireFrame> requests = simRequests();
     QVERIFY(requests.size() >= 3);
-    QCOMPARE(requests.first().command, uchar(CmdReadUniqueId));
+    QCOMPARE(requests.first().command, int(CmdReadUniqueId));
     for (int i = 1; i < requests.size(); ++i) {
         QCOMPARE(requests.at(i).delimiter, LongFrame);
-        QCOMPARE(requests.at(i).command, uchar(CmdReadDynamicVars));
+        QCOMPARE(requests.at(i).command, int(CmdReadDynamicVars));
     }
 }
 
@@ -413,8 +375,8 @@ void TestWindowRequests::addressSearchFindsDevice()
 
     // Addresses 0 to 4 twice each, then 5 answers at once.
     QVector<uchar> addresses;
-    for (const Request &r : simRequests())
-        addresses << r.address;
+    for (const WireFrame &r : simRequests())
+        addresses << r.addressByte;
     QCOMPARE(
         addresses, (QVector<uchar> { 0x80, 0x80, 0x81, 0x81, 0x82, 0x82, 0x83, 0x83, 0x84, 0x84, 0x85 }));
 
@@ -422,7 +384,7 @@ void TestWindowRequests::addressSearchFindsDevice()
     trigger("actionResetMeter");
     QTRY_COMPARE_WITH_TIMEOUT(simRequests().size(), 12, 5000);
     QCOMPARE(simRequests().last().delimiter, LongFrame);
-    QCOMPARE(simRequests().last().command, uchar(CmdDeviceReset));
+    QCOMPARE(simRequests().last().command, int(CmdDeviceReset));
 }
 
 void TestWindowRequests::addressSearchFindsNothing()

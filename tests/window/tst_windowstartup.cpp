@@ -1,6 +1,7 @@
 #include "boxanswerer.h"
 #include "ptypeer.h"
 #include "testconfig.h"
+#include "windowchild.h"
 
 #include "mainwindow/mainwindow.h"
 
@@ -27,11 +28,7 @@ const int StoreKeys = 10 + 5 * 23;
 // A store written by an earlier run: fast serial settings so that failures come quickly.
 QVariantMap storedRun(const QVariantMap &changes = QVariantMap())
 {
-    QVariantMap m { { QStringLiteral("Initialization"), 12345 }, { QStringLiteral("Model"), 0 },
-        { QStringLiteral("SerialPort"), QStringLiteral("COM3") }, { QStringLiteral("SerialBaud"), 0 },
-        { QStringLiteral("SerialParity"), 1 }, { QStringLiteral("SerialDataBit"), 3 },
-        { QStringLiteral("SerialStopBit"), 0 }, { QStringLiteral("SerialTimeOut"), 0 },
-        { QStringLiteral("SerialRetry"), 0 }, { QStringLiteral("SerialId"), 0u } };
+    QVariantMap m = TestConfig::earlierRun(QStringLiteral("COM3"), 0, 0);
     for (auto it = changes.constBegin(); it != changes.constEnd(); ++it) {
         if (it.value().isValid())
             m.insert(it.key(), it.value());
@@ -63,18 +60,13 @@ private slots:
     void storedPort_data();
     void storedPort();
     void modeActions();
+    void formFitsWindow();
     void serialDialogChangesMembersOnly();
     void portChangeWhileRequestRuns();
 
 private:
     MainWindow *startWindow();
-    template<typename T> T *child(const char *name)
-    {
-        T *w = window->findChild<T *>(QString::fromLatin1(name));
-        if (!w)
-            qFatal("no widget %s", name);
-        return w;
-    }
+    template<typename T> T *child(const char *name) { return windowChild<T>(window, name); }
     void trigger(const char *action) { child<QAction>(action)->trigger(); }
     QString status() { return child<QLabel>("label_Status")->text(); }
     QTimer *mainTimer();
@@ -219,7 +211,7 @@ void TestWindowStartup::storeAtStartAndExit()
     for (auto it = atExit.constBegin(); it != atExit.constEnd(); ++it) {
         const QString actual = after.value(it.key()).toString();
         QVERIFY2(after.contains(it.key()) && actual == it.value().toString(),
-                 qPrintable(it.key() + QStringLiteral(" = ") + actual));
+            qPrintable(it.key() + QStringLiteral(" = ") + actual));
     }
 }
 
@@ -304,6 +296,28 @@ void TestWindowStartup::storedPort()
     delete window;
     window = nullptr;
     QCOMPARE(TestConfig::readStore().value(QStringLiteral("SerialPort")).toString(), selected);
+}
+
+// The fixed size holds the whole form, and no combo of the form is narrower than its items.
+void TestWindowStartup::formFitsWindow()
+{
+    QVERIFY(TestConfig::registerPort(QStringLiteral("COM3"), com3->slavePath()));
+    TestConfig::writeStore(storedRun());
+    startWindow();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+
+    const QSize least = window->minimumSizeHint();
+    QVERIFY(window->width() >= least.width() && window->height() >= least.height());
+    for (QComboBox *combo : window->findChildren<QComboBox *>()) {
+        if (combo->objectName() == QLatin1String("comboBox_SerialPort"))
+            continue;
+        const QString what = QStringLiteral("%1: %2 < %3")
+                                 .arg(combo->objectName())
+                                 .arg(combo->width())
+                                 .arg(combo->sizeHint().width());
+        QVERIFY2(combo->width() >= combo->sizeHint().width(), qPrintable(what));
+    }
 }
 
 void TestWindowStartup::modeActions()
