@@ -7,6 +7,7 @@
 #include "testconfig.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -240,6 +241,10 @@ void TestFaultCampaign::faultThenRecovery()
         QVERIFY(sim->kill());
         QVERIFY(QFileInfo(sim->portEntry()).isSymLink());
         QVERIFY(!QFileInfo(sim->portEntry()).exists());
+        // An unplugged device leaves no device file behind. The killed simulator's entry would
+        // dangle, and once the link lets go of the old pty a parallel test may get the same
+        // pty number, bringing the entry back to life.
+        QVERIFY(QFile::remove(sim->portEntry()));
     }
     const Outcome fault = waitResult(before);
     QVERIFY2(fault.taken, "no result: the link hangs");
@@ -254,14 +259,7 @@ void TestFaultCampaign::faultThenRecovery()
     QString gone;
     if (kind == Unplugged) {
         QString refusal;
-        if (send(CmdReadDynamicVars, mode, &refusal)) {
-            // On a loaded machine the hang-up can reach the port only after the next send was
-            // armed: that request fails as well, and the one after finds the port closed.
-            const Outcome extra = waitResult(0);
-            QVERIFY2(extra.taken, "no result: the link hangs");
-            QVERIFY(!extra.ok);
-            QVERIFY(!send(CmdReadDynamicVars, mode, &refusal));
-        }
+        QVERIFY(!send(CmdReadDynamicVars, mode, &refusal));
         QCOMPARE(refusal, OpenFailed);
         gone = QStringLiteral(", then ") + refusal;
         QVERIFY(startSim(lineFlags));
