@@ -6,6 +6,7 @@
 #include "mainwindow/hartformats.h"
 #include "mainwindow/mainwindow.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QElapsedTimer>
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <cstring>
@@ -24,6 +26,9 @@ namespace {
 const QString Port = QStringLiteral("COM3");
 const QString Ready = QStringLiteral(" 准备就绪...");
 const QString BadAddress = QStringLiteral("工位号无效,请检查!          ");
+const QString LinkBusy = QStringLiteral("系统忙,请等待!");
+const QString ProductInfoStatus = QStringLiteral(" 产品信息读取中...");
+const QString SerialIdStepStatus = QStringLiteral(" 设备序列号修改中,请等待...");
 const int DownloadTimeoutMs = 120000;
 const quint32 StartCounter = 0x123456;
 const quint32 MaxUint24Value = 0xFFFFFF;
@@ -192,6 +197,7 @@ private slots:
     void setChosenBetweenSteps();
     void invalidAddressEndsWithoutReport();
     void armedAgainWhileStepZeroRuns();
+    void productInformationBetweenSteps();
     void saveAndReadThroughRestart();
     void firstStartAllZeroSet();
 
@@ -199,6 +205,7 @@ private:
     void startSim(const QStringList &args = {});
     void startWindow();
     void download(int set);
+    QTimer *mainTimer();
     bool transact(Hart_serial *link, uchar command, const QVector<HartDataItem> &items, HartResult *result);
     template<typename T> T *child(const char *name) { return windowChild<T>(window, name); }
     QString text(const char *edit) { return child<QLineEdit>(edit)->text(); }
@@ -270,6 +277,13 @@ void TestInitValues::download(int set)
     child<QComboBox>("comboBox_Init")->setCurrentIndex(set);
     child<QPushButton>("pushButton_DownInitialization")->click();
     QTRY_COMPARE_WITH_TIMEOUT(reports, 1, DownloadTimeoutMs);
+}
+
+// The window's own 10 ms tick; the link's timer is a child of the link, not of the window.
+QTimer *TestInitValues::mainTimer()
+{
+    const QList<QTimer *> timers = window->findChildren<QTimer *>(QString(), Qt::FindDirectChildrenOnly);
+    return timers.size() == 1 ? timers.first() : nullptr;
 }
 
 bool TestInitValues::transact(
@@ -522,6 +536,59 @@ void TestInitValues::armedAgainWhileStepZeroRuns()
     for (int i = 0; i < LineCount; ++i)
         QCOMPARE(reportStyles.value(i), Black);
     QCOMPARE(TestConfig::readStore().value(QStringLiteral("SerialId")).toUInt(), StartCounter + 1);
+}
+
+void TestInitValues::productInformationBetweenSteps()
+{
+    TestConfig::writeStore(storeWith({ { 0, productionSet() } }));
+    startSim();
+    startWindow();
+    QTimer *tick = mainTimer();
+    QVERIFY(tick);
+    QVERIFY(tick->isActive());
+
+    child<QPushButton>("pushButton_DownInitialization")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(status(), SerialIdStepStatus, DownloadTimeoutMs);
+    // From here the test runs the window's tick, so that nothing is issued behind its back.
+    tick->stop();
+    // The device-number step's result is handled when its tick writes the ready text.
+    QElapsedTimer clock;
+    clock.start();
+    while (status() != Ready && clock.elapsed() < DownloadTimeoutMs) {
+        QTest::qWait(10);
+        QVERIFY(QMetaObject::invokeMethod(window, "onTimerTimeout"));
+    }
+    QCOMPARE(status(), Ready);
+    QCOMPARE(text("lineEdit_SerialId_Ini"), QString::number(StartCounter + 1));
+    const int framesBefore = sim->requests().size();
+
+    // Between step 12 and step 13: the link is free, so the request goes out.
+    child<QAction>("actionProductInformation")->trigger();
+    QCOMPARE(status(), ProductInfoStatus);
+    tick->start();
+    QTRY_COMPARE_WITH_TIMEOUT(reports, 1, DownloadTimeoutMs);
+
+    // Step 13 met the busy link; the product-information reply ended the download instead.
+    QCOMPARE(boxes->boxes.size(), 2);
+    QCOMPARE(boxes->boxes.at(0).text, LinkBusy);
+    QCOMPARE(boxes->boxes.at(0).statusAtShow, ProductInfoStatus);
+    QCOMPARE(boxes->boxes.at(1).className, QStringLiteral("DialogInitReport"));
+    QCOMPARE(boxes->boxes.at(1).statusAtShow, Ready);
+    QCOMPARE(status(), Ready);
+    for (int i = 0; i < LineCount; ++i)
+        QCOMPARE(reportStyles.value(i), Black);
+
+    // Only the product-information command 0 went out after step 12.
+    const QList<WireFrame> frames = sim->requests();
+    QCOMPARE(frames.size(), framesBefore + 1);
+    QCOMPARE(frames.last().command, int(CmdReadUniqueId));
+    QVERIFY(!frames.last().longFrame);
+
+    // The window is idle again and no dialog follows.
+    QTest::qWait(300);
+    QCOMPARE(boxes->boxes.size(), 2);
+    QCOMPARE(reports, 1);
+    QCOMPARE(sim->requests().size(), framesBefore + 1);
 }
 
 void TestInitValues::saveAndReadThroughRestart()
