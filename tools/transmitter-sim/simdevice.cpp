@@ -350,17 +350,26 @@ QByteArray SimDevice::answer(const RequestFrame &request, double now, int *respo
     }
 }
 
+// The head of a 144/145 reply: the marker, the sub-command and the status byte; false (with the
+// response code set) when the request has no marker and sub-command.
+static bool deviceDataHead(const QByteArray &in, QByteArray *out, int *responseCode)
+{
+    if (in.size() < 2 || uchar(in[0]) != DataMarker) {
+        *responseCode = in.size() < 2 ? SimDevice::TooFewDataBytes : SimDevice::InvalidSelection;
+        return false;
+    }
+    out->append(char(DataMarker));
+    out->append(in[1]);
+    out->append(char(SubStatusOk));
+    return true;
+}
+
 QByteArray SimDevice::readDeviceData(const QByteArray &in, double now, int *responseCode)
 {
     QByteArray out;
-    if (in.size() < 2 || uchar(in[0]) != DataMarker) {
-        *responseCode = in.size() < 2 ? TooFewDataBytes : InvalidSelection;
+    if (!deviceDataHead(in, &out, responseCode))
         return out;
-    }
     const uchar sub = uchar(in[1]);
-    out.append(char(DataMarker));
-    out.append(char(sub));
-    out.append(char(SubStatusOk));
     auto refuse = [&](int code) {
         *responseCode = code;
         out[2] = char(SubStatusRefused);
@@ -432,14 +441,9 @@ QByteArray SimDevice::writeDeviceData(const QByteArray &in, double now, int *res
 {
     Q_UNUSED(now)
     QByteArray out;
-    if (in.size() < 2 || uchar(in[0]) != DataMarker) {
-        *responseCode = in.size() < 2 ? TooFewDataBytes : InvalidSelection;
+    if (!deviceDataHead(in, &out, responseCode))
         return out;
-    }
     const uchar sub = uchar(in[1]);
-    out.append(char(DataMarker));
-    out.append(char(sub));
-    out.append(char(SubStatusOk));
     auto refuse = [&](int code) {
         *responseCode = code;
         out[2] = char(SubStatusRefused);
