@@ -1,6 +1,8 @@
 #include "dialoginitreport.h"
 #include "ui_dialoginitreport.h"
 
+#include "fixedform.h"
+
 namespace {
 const char OkStyle[] = "color: rgb(0, 0, 0);";
 const char FailedStyle[] = "color: rgb(255, 0, 0);";
@@ -43,6 +45,8 @@ DialogInitReport::DialogInitReport(const uchar *downloadOk, QWidget *parent)
             line.label->setText(line.failedText);
         }
     }
+
+    growFixedForm(this);
 }
 
 DialogInitReport::~DialogInitReport()

@@ -1,6 +1,8 @@
 #include "dialogopi.h"
 #include "ui_dialogopi.h"
 
+#include "fixedform.h"
+
 namespace {
 // Byte positions in the identity block.
 const int IdManufacturer = 0;
@@ -38,6 +40,8 @@ DialogOPI::DialogOPI(QString title, const uchar *identity, QWidget *parent)
         ui->label_Manufacturer->setText(tr("制 造 商: "));
     else
         ui->label_Manufacturer->setText(tr("制 造 商: 未知制造商"));
+
+    growFixedForm(this);
 }
 
 DialogOPI::~DialogOPI()

@@ -1,6 +1,8 @@
 #include "dialogsetserialport.h"
 #include "ui_dialogsetserialport.h"
 
+#include "fixedform.h"
+
 DialogSetSerialPort::DialogSetSerialPort(int baudIndex, int parityIndex, int dataBitsIndex, int stopBitsIndex,
     int timeoutIndex, int retryIndex, QWidget *parent)
     : QDialog(parent)
@@ -14,6 +16,8 @@ DialogSetSerialPort::DialogSetSerialPort(int baudIndex, int parityIndex, int dat
     ui->comboBox_StopBit->setCurrentIndex(stopBitsIndex);
     ui->comboBox_TimeOut->setCurrentIndex(timeoutIndex);
     ui->comboBox_Retry->setCurrentIndex(retryIndex);
+
+    growFixedForm(this);
 }
 
 DialogSetSerialPort::~DialogSetSerialPort()

@@ -1,4 +1,5 @@
 #include "dialoginitreport.h"
+#include "ui_dialoginitreport.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -67,9 +68,16 @@ void TestDialogInitReport::form()
     QVERIFY(d.isWindow());
     QCOMPARE(d.windowTitle(), QStringLiteral("初始值下载完成报告"));
     QVERIFY(!d.testAttribute(Qt::WA_SetWindowIcon));
-    QCOMPARE(d.size(), QSize(352, 270));
-    QCOMPARE(d.minimumSize(), QSize(352, 270));
-    QCOMPARE(d.maximumSize(), QSize(352, 270));
+    // Fixed in size: the form's 352 x 270, grown only where the fonts need more room.
+    QCOMPARE(d.minimumSize(), d.size());
+    QCOMPARE(d.maximumSize(), d.size());
+    QVERIFY(d.width() >= 352 && d.height() >= 270);
+    QDialog plain;
+    Ui::DialogInitReport bare;
+    bare.setupUi(&plain);
+    QCOMPARE(plain.size(), QSize(352, 270));
+    QCOMPARE(plain.minimumSize(), QSize(352, 270));
+    QCOMPARE(plain.maximumSize(), QSize(352, 270));
 
     auto *layout = d.findChild<QVBoxLayout *>("verticalLayout");
     QVERIFY(layout);

@@ -1,4 +1,5 @@
 #include "dialogopi.h"
+#include "ui_dialogopi.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -47,15 +48,24 @@ void TestDialogOPI::form()
         "智能温度(HART)变送器 V1.05 (2017-04-07)", reinterpret_cast<const uchar *>(id.constData()), nullptr);
     QCOMPARE(d.objectName(), QStringLiteral("DialogOPI"));
     QCOMPARE(d.windowTitle(), QStringLiteral("智能温度(HART)变送器 V1.05 (2017-04-07)"));
-    QCOMPARE(d.size(), QSize(418, 154));
-    QCOMPARE(d.minimumSize(), QSize(418, 154));
-    QCOMPARE(d.maximumSize(), QSize(418, 154));
+    // Fixed in size: the form's 418 x 154, grown only where the fonts need more room.
+    QCOMPARE(d.minimumSize(), d.size());
+    QCOMPARE(d.maximumSize(), d.size());
+    QVERIFY(d.width() >= 418 && d.height() >= 154);
+    QDialog plain;
+    Ui::DialogOPI bare;
+    bare.setupUi(&plain);
+    QCOMPARE(plain.size(), QSize(418, 154));
+    QCOMPARE(plain.minimumSize(), QSize(418, 154));
+    QCOMPARE(plain.maximumSize(), QSize(418, 154));
     QVERIFY(d.parent() == nullptr);
 
     // Window icon: the transmitter picture of the bundle.
     QVERIFY(!d.windowIcon().isNull());
-    const QImage shown
-        = d.windowIcon().pixmap(QSize(128, 128)).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage shown = d.windowIcon()
+                             .pixmap(QSize(128, 128))
+                             .toImage()
+                             .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const QImage bundled
         = QImage(":/images/images/shouhuiicon_07.png").convertToFormat(QImage::Format_ARGB32_Premultiplied);
     QVERIFY(!bundled.isNull());

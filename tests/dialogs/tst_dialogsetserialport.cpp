@@ -55,9 +55,16 @@ void TestDialogSetSerialPort::form()
     DialogSetSerialPort d(0, 1, 3, 0, 1, 3);
     QCOMPARE(d.objectName(), QStringLiteral("DialogSetSerialPort"));
     QCOMPARE(d.windowTitle(), QStringLiteral("通讯设置"));
-    QCOMPARE(d.size(), QSize(176, 201));
-    QCOMPARE(d.minimumSize(), QSize(176, 201));
-    QCOMPARE(d.maximumSize(), QSize(176, 201));
+    // Fixed in size: the form's 176 x 201, grown only where the fonts need more room.
+    QCOMPARE(d.minimumSize(), d.size());
+    QCOMPARE(d.maximumSize(), d.size());
+    QVERIFY(d.width() >= 176 && d.height() >= 201);
+    QDialog plain;
+    Ui::DialogSetSerialPort bare;
+    bare.setupUi(&plain);
+    QCOMPARE(plain.size(), QSize(176, 201));
+    QCOMPARE(plain.minimumSize(), QSize(176, 201));
+    QCOMPARE(plain.maximumSize(), QSize(176, 201));
     QVERIFY(!d.testAttribute(Qt::WA_SetWindowIcon));
     QVERIFY(d.parent() == nullptr);
 
