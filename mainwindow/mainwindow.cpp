@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QDoubleValidator>
+#include <QGroupBox>
 #include <QIntValidator>
 #include <QLayout>
 #include <QMessageBox>
@@ -55,6 +56,12 @@ MainWindow::MainWindow(QWidget *parent)
         combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         combo->setMinimumWidth(combo->sizeHint().width());
     }
+    // The serial-number group is capped at 90 pixels; where taller fonts need more for its two
+    // rows it takes what they need.
+    QGroupBox *serialGroup = ui->groupBox_11;
+    serialGroup->layout()->invalidate();
+    serialGroup->setMaximumHeight(
+        qMax(serialGroup->maximumHeight(), serialGroup->minimumSizeHint().height()));
     // The layouts still hold sizes taken while setupUi built the form; until the first show they
     // would not be measured again. Measure them now, innermost first.
     QList<QWidget *> widgets = findChildren<QWidget *>();

@@ -14,6 +14,7 @@ namespace {
 const uchar Identity[11] = { 17, 10, 5, 5, 1, 3, 0x0B, 0, 0x00, 0x30, 0x39 };
 const uchar Flags[15] = { 1, 1, 1, 0, 1, 1, 1, 0, 1, 1, 1, 1, 0, 1, 0 };
 const char CjkFamily[] = "Noto Sans CJK SC";
+// At 7 pixels the style's frames and the text fit as the forms were drawn.
 const char CompactFamily[] = "DejaVu Sans";
 }
 
@@ -41,16 +42,16 @@ void TestDialogRoom::room_data()
     QTest::addColumn<bool>("keepsWidth");
     QTest::addColumn<bool>("keepsHeight");
     const QSize opi(418, 154), report(352, 270), serial(176, 201);
-    QTest::newRow("information, compact font") << "opi" << opi << CompactFamily << 9 << true << true;
+    QTest::newRow("information, compact font") << "opi" << opi << CompactFamily << 7 << true << true;
     QTest::newRow("information, platform font") << "opi" << opi << "" << 0 << true << false;
     QTest::newRow("information, CJK 12 px") << "opi" << opi << CjkFamily << 12 << true << false;
     QTest::newRow("information, CJK 16 px") << "opi" << opi << CjkFamily << 16 << true << false;
-    QTest::newRow("report, compact font") << "report" << report << CompactFamily << 9 << true << true;
+    QTest::newRow("report, compact font") << "report" << report << CompactFamily << 7 << true << true;
     QTest::newRow("report, platform font") << "report" << report << "" << 0 << true << false;
     QTest::newRow("report, CJK 12 px") << "report" << report << CjkFamily << 12 << true << false;
     QTest::newRow("report, CJK 16 px") << "report" << report << CjkFamily << 16 << true << false;
     // The style's least button width and list height already need more than this form's size.
-    QTest::newRow("serial, compact font") << "serial" << serial << CompactFamily << 9 << false << false;
+    QTest::newRow("serial, compact font") << "serial" << serial << CompactFamily << 7 << false << false;
     QTest::newRow("serial, platform font") << "serial" << serial << "" << 0 << false << false;
     QTest::newRow("serial, CJK 12 px") << "serial" << serial << CjkFamily << 12 << false << false;
     QTest::newRow("serial, CJK 16 px") << "serial" << serial << CjkFamily << 16 << false << false;

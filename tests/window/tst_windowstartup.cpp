@@ -1,4 +1,5 @@
 #include "boxanswerer.h"
+#include "cutwidgets.h"
 #include "ptypeer.h"
 #include "testconfig.h"
 #include "windowchild.h"
@@ -7,8 +8,10 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -61,6 +64,8 @@ private slots:
     void storedPort();
     void modeActions();
     void formFitsWindow();
+    void formRoomForFonts_data();
+    void formRoomForFonts();
     void serialDialogChangesMembersOnly();
     void portChangeWhileRequestRuns();
 
@@ -318,6 +323,55 @@ void TestWindowStartup::formFitsWindow()
                                  .arg(combo->sizeHint().width());
         QVERIFY2(combo->width() >= combo->sizeHint().width(), qPrintable(what));
     }
+}
+
+// Under small and large fonts no widget of either page is cut; the serial-number group keeps its
+// 90 pixels wherever its rows fit in them.
+void TestWindowStartup::formRoomForFonts_data()
+{
+    QTest::addColumn<QString>("family"); // with pixels 0: the platform's own font
+    QTest::addColumn<int>("pixels");
+    QTest::addColumn<bool>("serialGroupKeeps90");
+    // Compact: small enough that the style's frames and the text fit as the form was drawn.
+    QTest::newRow("compact font") << "DejaVu Sans" << 7 << true;
+    QTest::newRow("platform font") << "" << 0 << false;
+    QTest::newRow("CJK 12 px") << "Noto Sans CJK SC" << 12 << false;
+    QTest::newRow("CJK 16 px") << "Noto Sans CJK SC" << 16 << false;
+}
+
+void TestWindowStartup::formRoomForFonts()
+{
+    QFETCH(QString, family);
+    QFETCH(int, pixels);
+    QFETCH(bool, serialGroupKeeps90);
+
+    const QFont platformFont = QApplication::font();
+    const auto restoreFont = qScopeGuard([&platformFont] { QApplication::setFont(platformFont); });
+    if (pixels > 0) {
+        QFont font(family);
+        font.setPixelSize(pixels);
+        QApplication::setFont(font);
+    }
+    QVERIFY(TestConfig::registerPort(QStringLiteral("COM3"), com3->slavePath()));
+    TestConfig::writeStore(storedRun());
+    startWindow();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+
+    auto *pages = child<QStackedWidget>("stackedWidget");
+    for (int page = 0; page < pages->count(); ++page) {
+        pages->setCurrentIndex(page);
+        QApplication::sendPostedEvents();
+        const QStringList cut = cutWidgets(child<QWidget>("centralWidget"));
+        QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("page %1: %2").arg(page).arg(cut.join("; "))));
+    }
+    auto *serialGroup = child<QGroupBox>("groupBox_11");
+    if (serialGroupKeeps90)
+        QCOMPARE(serialGroup->maximumHeight(), 90);
+    else
+        QVERIFY2(
+            serialGroup->maximumHeight() > 90, qPrintable(QString::number(serialGroup->maximumHeight())));
+    QVERIFY(serialGroup->height() <= serialGroup->maximumHeight());
 }
 
 void TestWindowStartup::modeActions()
