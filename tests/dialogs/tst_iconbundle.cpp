@@ -11,6 +11,7 @@ class TestIconBundle : public QObject
 private slots:
     void pictures_data();
     void pictures();
+    void programIcon();
 };
 
 void TestIconBundle::pictures_data()
@@ -53,6 +54,61 @@ void TestIconBundle::pictures()
     const QIcon icon(path);
     QVERIFY(!icon.isNull());
     QCOMPARE(icon.availableSizes(), QList<QSize> { QSize(pixels, pixels) });
+}
+
+// The program file's icon for the Windows shell: the transmitter picture, one 128 x 128 image of
+// 32 bits per pixel with a transparency mask (set where the picture is clear).
+void TestIconBundle::programIcon()
+{
+    const int Pixels = 128;
+    QFile file(QStringLiteral(HART_PROGRAM_ICON));
+    QVERIFY2(file.open(QIODevice::ReadOnly), HART_PROGRAM_ICON);
+    const QByteArray ico = file.readAll();
+    const auto u16 = [&ico](int at) { return qFromLittleEndian<quint16>(ico.constData() + at); };
+    const auto u32 = [&ico](int at) { return qFromLittleEndian<quint32>(ico.constData() + at); };
+    QVERIFY(ico.size() > 22 + 40);
+    QCOMPARE(u16(0), quint16(0));
+    QCOMPARE(u16(2), quint16(1)); // an icon, not a cursor
+    QCOMPARE(u16(4), quint16(1)); // one image
+    QCOMPARE(int(uchar(ico[6])), Pixels);
+    QCOMPARE(int(uchar(ico[7])), Pixels);
+    QCOMPARE(u16(12), quint16(32));
+    const int offset = int(u32(18));
+    const int maskStride = Pixels / 8;
+    const int colourBytes = Pixels * Pixels * 4;
+    QCOMPARE(int(u32(14)), 40 + colourBytes + Pixels * maskStride);
+    QCOMPARE(ico.size(), offset + int(u32(14)));
+    // Bitmap header: width, twice the height (colours and mask), 32 bits, uncompressed.
+    QCOMPARE(u32(offset), quint32(40));
+    QCOMPARE(u32(offset + 4), quint32(Pixels));
+    QCOMPARE(u32(offset + 8), quint32(2 * Pixels));
+    QCOMPARE(u16(offset + 14), quint16(32));
+    QCOMPARE(u32(offset + 16), quint32(0));
+
+    const QImage picture
+        = QImage(QStringLiteral(":/images/images/shouhuiicon_07.png")).convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(picture.size(), QSize(Pixels, Pixels));
+    const char *mask = ico.constData() + offset + 40 + colourBytes;
+    int clear = 0;
+    for (int y = 0; y < Pixels; ++y) {
+        const char *row = mask + (Pixels - 1 - y) * maskStride; // bottom-up
+        for (int x = 0; x < Pixels; ++x) {
+            const bool masked = uchar(row[x / 8]) & (0x80 >> (x % 8));
+            clear += masked;
+            QVERIFY2(masked == (qAlpha(picture.pixel(x, y)) < 128),
+                qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+        }
+    }
+    QVERIFY(clear > 0 && clear < Pixels * Pixels / 2);
+
+    // Read as any icon reader does, it is the bundle's transmitter picture.
+    QImageReader reader(QStringLiteral(HART_PROGRAM_ICON), "ico");
+    QCOMPARE(reader.imageCount(), 1);
+    const QImage read = reader.read();
+    QVERIFY2(!read.isNull(), qPrintable(reader.errorString()));
+    // The reader hands out premultiplied pixels; compare both that way.
+    QCOMPARE(read.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+        picture.convertToFormat(QImage::Format_ARGB32_Premultiplied));
 }
 
 QTEST_MAIN(TestIconBundle)
