@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
 #include <cstring>
 #include <memory>
 
@@ -145,6 +146,8 @@ private slots:
     void faultLimitAndRuntimeControl();
     void realisticPacing();
     void registrationAndState();
+    void signalDuringStartUp_data();
+    void signalDuringStartUp();
 
 private:
     void startSim(const QStringList &args);
@@ -629,6 +632,40 @@ void TestTransmitterSim::registrationAndState()
     QVERIFY2(sim->stop(), qPrintable(sim->errorString()));
     QVERIFY(!QFileInfo(entry).isSymLink());
     QVERIFY(sim->logText().contains(QStringLiteral("stopped")));
+}
+
+void TestTransmitterSim::signalDuringStartUp_data()
+{
+    QTest::addColumn<int>("number");
+    QTest::addColumn<int>("way");
+    QTest::addColumn<bool>("ends");
+    const int reading = SimProcess::SignalWhileReadingState;
+    const int blocked = SimProcess::SignalBlockedByParent;
+    QTest::newRow("SIGUSR1 during start-up: control re-read once ready") << int(SIGUSR1) << reading << false;
+    QTest::newRow("SIGTERM during start-up: ends cleanly") << int(SIGTERM) << reading << true;
+    QTest::newRow("SIGINT during start-up: ends cleanly") << int(SIGINT) << reading << true;
+    QTest::newRow("SIGUSR1 blocked by the parent: control re-read") << int(SIGUSR1) << blocked << false;
+    QTest::newRow("SIGTERM blocked by the parent: ends cleanly") << int(SIGTERM) << blocked << true;
+}
+
+// The signal reaches the simulator before it can have installed its handlers.
+void TestTransmitterSim::signalDuringStartUp()
+{
+    QFETCH(int, number);
+    QFETCH(int, way);
+    QFETCH(bool, ends);
+    sim->setStartSignals({ number }, SimProcess::StartSignalWay(way));
+    QVERIFY2(sim->start(home->path(), QStringLiteral("COM7"), { QStringLiteral("--fast") }),
+        qPrintable(sim->errorString()));
+    if (ends) {
+        QVERIFY2(sim->waitForEnd(), qPrintable(sim->errorString()));
+        QVERIFY(sim->logText().contains(QStringLiteral("stopped")));
+        return;
+    }
+    QVERIFY(sim->waitForLog(QStringLiteral("control #1: faults none")));
+    QVERIFY(port.open(sim->portEntry()));
+    QVERIFY(transact(shortFrame(0)).valid);
+    QVERIFY(!sim->logText().contains(QStringLiteral("control #2")));
 }
 
 QTEST_MAIN(TestTransmitterSim)

@@ -8,9 +8,14 @@
 #include <QProcessEnvironment>
 #include <QTest>
 
+#include <cerrno>
 #include <cstring>
 
+#include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -110,7 +115,14 @@ bool SimProcess::start(
     }
     QFile::remove(dir + QStringLiteral("/sim.log"));
     QFile::remove(dir + QStringLiteral("/state.json"));
-    if (!initialState.isEmpty()) {
+    const bool readingState = !startSignals.isEmpty() && startSignalWay == SignalWhileReadingState;
+    const bool blockedByParent = !startSignals.isEmpty() && startSignalWay == SignalBlockedByParent;
+    if (readingState) {
+        if (mkfifo(QFile::encodeName(dir + QStringLiteral("/state.json")).constData(), 0600) != 0) {
+            error = QStringLiteral("cannot make the state pipe: ") + QString::fromLocal8Bit(strerror(errno));
+            return false;
+        }
+    } else if (!initialState.isEmpty()) {
         QFile f(dir + QStringLiteral("/state.json"));
         if (!f.open(QIODevice::WriteOnly)) {
             error = f.errorString();
@@ -131,19 +143,47 @@ bool SimProcess::start(
     if (!portName.isEmpty())
         args << QStringLiteral("--register") << portName;
     args << arguments;
+    sigset_t blocked;
+    sigset_t parentMask;
+    sigemptyset(&blocked);
+    for (int number : qAsConst(startSignals))
+        sigaddset(&blocked, number);
+    if (blockedByParent)
+        pthread_sigmask(SIG_BLOCK, &blocked, &parentMask);
     process.start(executable(), args);
-    if (!process.waitForStarted(timeoutMs)) {
+    const bool started = process.waitForStarted(timeoutMs);
+    if (blockedByParent) {
+        if (started) {
+            for (int number : qAsConst(startSignals))
+                ::kill(pid_t(process.processId()), number);
+        }
+        pthread_sigmask(SIG_SETMASK, &parentMask, nullptr);
+    }
+    if (!started) {
         error = process.errorString();
+        return false;
+    }
+    if (readingState && !signalWhileReadingState(timeoutMs)) {
+        if (isRunning()) {
+            process.kill();
+            process.waitForFinished(1000);
+        }
         return false;
     }
     QElapsedTimer clock;
     clock.start();
     while (!output.contains("ready\n")) {
+        // Read once more after the end: a simulator that stops at once still said it was ready.
+        const bool ended = process.state() == QProcess::NotRunning;
         output += process.readAllStandardOutput();
         if (output.contains("ready\n"))
             break;
-        if (process.state() == QProcess::NotRunning || clock.elapsed() > timeoutMs) {
+        if (ended || clock.elapsed() > timeoutMs) {
             error = QStringLiteral("simulator did not get ready: ") + QString::fromLocal8Bit(output);
+            if (ended)
+                error += process.exitStatus() == QProcess::CrashExit
+                    ? QStringLiteral(" (ended by a signal)")
+                    : QStringLiteral(" (exit code %1)").arg(process.exitCode());
             if (isRunning()) {
                 process.kill();
                 process.waitForFinished(1000);
@@ -161,12 +201,44 @@ bool SimProcess::start(
     return true;
 }
 
+bool SimProcess::signalWhileReadingState(int timeoutMs)
+{
+    const QByteArray path = QFile::encodeName(dir + QStringLiteral("/state.json"));
+    QElapsedTimer clock;
+    clock.start();
+    // The writing end opens only once the simulator has opened the reading end; the simulator
+    // then waits in its read until that end is closed.
+    int fd = -1;
+    while ((fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0) {
+        if (errno != ENXIO || !isRunning() || clock.elapsed() > timeoutMs) {
+            error = QStringLiteral("simulator did not read its state file: ")
+                + QString::fromLocal8Bit(strerror(errno));
+            return false;
+        }
+        QTest::qWait(1);
+    }
+    // Written before the signals: a simulator they end leaves no reader to write to.
+    const QByteArray state = QJsonDocument(initialState).toJson();
+    const bool written = ::write(fd, state.constData(), size_t(state.size())) == state.size();
+    for (int number : qAsConst(startSignals))
+        ::kill(pid_t(process.processId()), number);
+    ::close(fd);
+    if (!written)
+        error = QStringLiteral("cannot write the state pipe");
+    return written;
+}
+
 bool SimProcess::stop(int timeoutMs)
 {
     if (!isRunning())
         return true;
     process.terminate();
-    if (!process.waitForFinished(timeoutMs)) {
+    return waitForEnd(timeoutMs);
+}
+
+bool SimProcess::waitForEnd(int timeoutMs)
+{
+    if (isRunning() && !process.waitForFinished(timeoutMs)) {
         error = QStringLiteral("simulator did not stop; killed");
         process.kill();
         process.waitForFinished(timeoutMs);

@@ -41,6 +41,16 @@ public:
 
     // Written as the simulator's state file before start (any subset of its keys).
     void setInitialState(const QJsonObject &state) { initialState = state; }
+    // How start() gets signals to the simulator before it can have set up any handling of them.
+    enum StartSignalWay {
+        SignalWhileReadingState, // sent while it reads its state file, then a pipe that start() feeds
+        SignalBlockedByParent // sent at once, kept pending by the signal mask it inherits from start()
+    };
+    void setStartSignals(const QList<int> &numbers, StartSignalWay way = SignalWhileReadingState)
+    {
+        startSignals = numbers;
+        startSignalWay = way;
+    }
 
     // configHome becomes the simulator's XDG_CONFIG_HOME; the log, state and control
     // files go to configHome/transmitter-sim. arguments are further simulator flags.
@@ -48,6 +58,8 @@ public:
         int timeoutMs = 10000);
     // SIGTERM, then waits; true when it ended by itself and removed its port entry.
     bool stop(int timeoutMs = 5000);
+    // Waits for the simulator to end by itself; true when it ended cleanly and removed its port entry.
+    bool waitForEnd(int timeoutMs = 5000);
     // SIGKILL, as when the device goes away: the port entry is left dangling.
     bool kill(int timeoutMs = 5000);
     bool isRunning() const;
@@ -71,9 +83,12 @@ public:
 
 private:
     QList<QByteArray> frames(const QString &tag) const;
+    bool signalWhileReadingState(int timeoutMs);
 
     QProcess process;
     QJsonObject initialState;
+    QList<int> startSignals;
+    StartSignalWay startSignalWay = SignalWhileReadingState;
     QString pty;
     QString entry;
     QString dir;

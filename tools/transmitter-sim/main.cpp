@@ -22,6 +22,18 @@
 namespace {
 
 int signalPipe[2] = { -1, -1 };
+const int HandledSignals[] = { SIGTERM, SIGINT, SIGHUP, SIGUSR1 };
+
+// Held pending from the first line of main until the handlers are in place, so that a signal
+// sent while the simulator starts up is acted on once it is ready instead of ending it.
+void holdSignals(int how)
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (int s : HandledSignals)
+        sigaddset(&set, s);
+    sigprocmask(how, &set, nullptr);
+}
 
 void onSignal(int number)
 {
@@ -43,9 +55,11 @@ bool installSignals()
     std::memset(&sa, 0, sizeof sa);
     sa.sa_handler = onSignal;
     sigemptyset(&sa.sa_mask);
-    for (int s : { SIGTERM, SIGINT, SIGHUP, SIGUSR1 })
+    for (int s : HandledSignals)
         sigaction(s, &sa, nullptr);
     signal(SIGPIPE, SIG_IGN);
+    // Also lets through signals a parent left blocked: they would otherwise never arrive.
+    holdSignals(SIG_UNBLOCK);
     return true;
 }
 
@@ -93,6 +107,9 @@ void unregisterPort(const QString &entry, const QString &target)
 
 int main(int argc, char *argv[])
 {
+    // A signal that comes still earlier, while the loader maps the libraries, meets the default
+    // action: a caller that must signal at once blocks the signals before it starts the simulator.
+    holdSignals(SIG_BLOCK);
     QCoreApplication app(argc, argv);
     SimOptions options;
     QString error;
