@@ -29,6 +29,13 @@ const int Timeout500ms = 0;
 const int Timeout1000ms = 1;
 const int Timeout5000ms = 6;
 
+// Command-0 reply from the polling address that the short frame asks.
+QByteArray identityReplyTo(const QByteArray &frame, int requestPreambles = 5)
+{
+    const int addressByte = uchar(frame.at(frame.size() - 4)); // address, command, byte count, checksum
+    return shortReply(0, identity(requestPreambles), 0, 0, addressByte);
+}
+
 // A transmitter at long address 11 0A 00 00 2A that answers commands 0, 3 and
 // 145; in two-wire mode its answer follows the echo of the request.
 PtyPeer::Script transmitter(bool echo = false, int requestPreambles = 5)
@@ -37,7 +44,7 @@ PtyPeer::Script transmitter(bool echo = false, int requestPreambles = 5)
         QByteArray reply;
         switch (PtyPeer::commandOf(frame)) {
         case CmdReadUniqueId:
-            reply = shortReply(0, identity(requestPreambles));
+            reply = identityReplyTo(frame, requestPreambles);
             break;
         case CmdReadDynamicVars:
             reply = longReply(3, floatBytes(12.0f) + QByteArray(1, 32) + QByteArray(14, 1));
@@ -494,8 +501,9 @@ void TestHartLink::twoWireEcho()
     QFETCH(QString, message);
     QFETCH(int, transmissions);
 
-    const QByteArray answer = afterEcho.replace("reply", shortReply(0, identity()));
-    peer->setScript([answer](const QByteArray &frame, int) { return frame + answer; });
+    peer->setScript([afterEcho](const QByteArray &frame, int) {
+        return frame + QByteArray(afterEcho).replace("reply", identityReplyTo(frame));
+    });
     configure(0, Timeout1000ms);
     QString text;
     QVERIFY(link->sendCommand0(3, &text, ModelTwoWire, 0, 0));
@@ -521,7 +529,7 @@ void TestHartLink::bytesDuringTransmissionAreKept()
     configure(0, Timeout1000ms);
     QString text;
     QVERIFY(link->sendCommand0(3, &text, ModelTwoWire, 0, 0));
-    const QByteArray early = probe->txFrame() + shortReply(0, identity());
+    const QByteArray early = probe->txFrame() + identityReplyTo(probe->txFrame());
     QCOMPARE(int(::write(peer->masterFd(), early.constData(), size_t(early.size()))), early.size());
     QThread::msleep(50);
     probe->tick();
