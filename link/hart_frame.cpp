@@ -30,10 +30,13 @@ int layoutSize(const char *layout)
 }
 
 // Layout letters: B one byte item, F one float item.
-bool decodeLayout(const uchar *data, int length, int offset, const char *layout, QVector<HartDataItem> *items)
+HartFrame::DecodeOutcome decodeLayout(
+    const uchar *data, int length, int received, int offset, const char *layout, QVector<HartDataItem> *items)
 {
     if (length != offset + layoutSize(layout))
-        return false;
+        return HartFrame::DecodeRefused;
+    if (received < length)
+        return HartFrame::DecodeCutShort;
     items->clear();
     const uchar *p = data + offset;
     for (const char *c = layout; *c; ++c) {
@@ -48,7 +51,7 @@ bool decodeLayout(const uchar *data, int length, int offset, const char *layout,
         }
         items->append(item);
     }
-    return true;
+    return HartFrame::DecodeReplaced;
 }
 
 const char Identity[] = "BBBBBBBBBBB";
@@ -64,35 +67,41 @@ const char MillivoltPoints[] = "BFF";
 const char ResistancePoints[] = "BFFFF";
 const char ProcessValues[] = "FFFFFF";
 
-HartFrame::DecodeOutcome outcome(bool decoded)
+HartFrame::DecodeOutcome decodeDeviceData(
+    const uchar *data, int length, int received, QVector<HartDataItem> *items)
 {
-    return decoded ? HartFrame::DecodeReplaced : HartFrame::DecodeRefused;
-}
-
-HartFrame::DecodeOutcome decodeDeviceData(const uchar *data, int length, QVector<HartDataItem> *items)
-{
-    if (length < DeviceDataHeader || data[0] != DeviceDataMarker || data[2] == 0)
+    if (length < DeviceDataHeader)
+        return HartFrame::DecodeRefused;
+    if (received < 1)
+        return HartFrame::DecodeCutShort;
+    if (data[0] != DeviceDataMarker)
+        return HartFrame::DecodeRefused;
+    if (received < DeviceDataHeader)
+        return HartFrame::DecodeCutShort;
+    if (data[2] == 0)
         return HartFrame::DecodeRefused;
     switch (data[1]) {
     case SubSensor:
-        return outcome(decodeLayout(data, length, DeviceDataHeader, SensorData, items));
+        return decodeLayout(data, length, received, DeviceDataHeader, SensorData, items);
     case SubInputCalibration:
     case SubCjc:
-        return outcome(decodeLayout(data, length, DeviceDataHeader, TwoFloats, items));
+        return decodeLayout(data, length, received, DeviceDataHeader, TwoFloats, items);
     case SubCalibrationData:
         if (length <= SelectorOffset)
             return HartFrame::DecodeRefused;
+        if (received <= SelectorOffset)
+            return HartFrame::DecodeCutShort;
         if (data[SelectorOffset] == SelectorMillivolt)
-            return outcome(decodeLayout(data, length, DeviceDataHeader, MillivoltPoints, items));
+            return decodeLayout(data, length, received, DeviceDataHeader, MillivoltPoints, items);
         if (data[SelectorOffset] == SelectorResistance)
-            return outcome(decodeLayout(data, length, DeviceDataHeader, ResistancePoints, items));
+            return decodeLayout(data, length, received, DeviceDataHeader, ResistancePoints, items);
         return HartFrame::DecodeKept;
     case SubProcessValues:
-        return outcome(decodeLayout(data, length, DeviceDataHeader, ProcessValues, items));
+        return decodeLayout(data, length, received, DeviceDataHeader, ProcessValues, items);
     case SubAlarmCurrent:
-        return outcome(decodeLayout(data, length, DeviceDataHeader, OneFloat, items));
+        return decodeLayout(data, length, received, DeviceDataHeader, OneFloat, items);
     case SubOutputDirection:
-        return outcome(decodeLayout(data, length, DeviceDataHeader, OneByte, items));
+        return decodeLayout(data, length, received, DeviceDataHeader, OneByte, items);
     default:
         return HartFrame::DecodeRefused;
     }
@@ -170,46 +179,103 @@ int buildLongFrame(
     return preambles + LongHeaderLength + count + 1;
 }
 
+bool readRequest(const uchar *frame, int length, RequestHeader *request)
+{
+    int d = 0;
+    while (d < length && frame[d] == Preamble)
+        ++d;
+    RequestHeader read;
+    if (d < length && frame[d] == ShortMasterDelimiter) {
+        if (d + ShortHeaderLength > length)
+            return false;
+        read.shortFrame = true;
+        read.pollAddress = frame[d + 1] & PollAddressMask;
+        read.command = frame[d + 2];
+    } else if (d < length && frame[d] == LongMasterDelimiter) {
+        if (d + LongHeaderLength > length)
+            return false;
+        read.command = frame[d + 6];
+        const int subCommandAt = d + LongHeaderLength + 1;
+        if ((read.command == CmdReadDeviceData || read.command == CmdWriteDeviceData) && frame[d + 7] >= 2
+            && subCommandAt < length)
+            read.subCommand = frame[subCommandAt];
+    } else {
+        return false;
+    }
+    *request = read;
+    return true;
+}
+
 bool isReplyDelimiter(uchar delimiter)
 {
     return (delimiter & ReplyLowBitsMask) == ReplyLowBits || (delimiter & ReplyAltMask) == ReplyAltBits;
 }
 
-DecodeOutcome decodeReplyData(
-    int command, const uchar *data, int length, uchar deviceStatus, QVector<HartDataItem> *items)
+bool hasReplyDecoder(int command)
 {
     switch (command) {
     case CmdReadUniqueId:
-        if (length != IdentityDataLength || data[0] != DeviceDataMarker)
-            return DecodeRefused;
-        return outcome(decodeLayout(data, length, IdentityOffset, Identity, items));
     case CmdReadDynamicVars:
-        return outcome(decodeLayout(data, length, 0, DynamicVars, items));
     case CmdWritePollAddress:
-        return outcome(decodeLayout(data, length, 0, OneByte, items));
     case CmdReadMessage:
     case CmdWriteMessage:
-        return outcome(decodeLayout(data, length, 0, Bytes24, items));
     case CmdReadTagDescDate:
     case CmdWriteTagDescDate:
-        return outcome(decodeLayout(data, length, 0, Bytes21, items));
     case CmdReadFinalAssembly:
     case CmdWriteFinalAssembly:
     case CmdWriteDeviceData:
-        return outcome(decodeLayout(data, length, 0, Bytes3, items));
+    case CmdSetUpperRange:
+    case CmdSetLowerRange:
+    case CmdFixedCurrent:
+    case CmdTrimCurrentZero:
+    case CmdTrimCurrentGain:
+    case CmdReadDeviceData:
+        return true;
+    default:
+        return false;
+    }
+}
+
+DecodeOutcome decodeReplyData(int command, const uchar *data, int length, int received, uchar deviceStatus,
+    QVector<HartDataItem> *items)
+{
+    switch (command) {
+    case CmdReadUniqueId:
+        if (length != IdentityDataLength)
+            return DecodeRefused;
+        if (received < 1)
+            return DecodeCutShort;
+        if (data[0] != DeviceDataMarker)
+            return DecodeRefused;
+        return decodeLayout(data, length, received, IdentityOffset, Identity, items);
+    case CmdReadDynamicVars:
+        return decodeLayout(data, length, received, 0, DynamicVars, items);
+    case CmdWritePollAddress:
+        return decodeLayout(data, length, received, 0, OneByte, items);
+    case CmdReadMessage:
+    case CmdWriteMessage:
+        return decodeLayout(data, length, received, 0, Bytes24, items);
+    case CmdReadTagDescDate:
+    case CmdWriteTagDescDate:
+        return decodeLayout(data, length, received, 0, Bytes21, items);
+    case CmdReadFinalAssembly:
+    case CmdWriteFinalAssembly:
+    case CmdWriteDeviceData:
+        return decodeLayout(data, length, received, 0, Bytes3, items);
     case CmdSetUpperRange:
     case CmdSetLowerRange:
         return DecodeKept;
     case CmdFixedCurrent:
-        return outcome(decodeLayout(data, length, 0, OneFloat, items));
+        return decodeLayout(data, length, received, 0, OneFloat, items);
     case CmdTrimCurrentZero:
-    case CmdTrimCurrentGain:
-        if (!decodeLayout(data, length, 0, OneFloat, items))
-            return DecodeRefused;
-        items->append(HartDataItem::byte(deviceStatus));
-        return DecodeReplaced;
+    case CmdTrimCurrentGain: {
+        const DecodeOutcome decoded = decodeLayout(data, length, received, 0, OneFloat, items);
+        if (decoded == DecodeReplaced)
+            items->append(HartDataItem::byte(deviceStatus));
+        return decoded;
+    }
     case CmdReadDeviceData:
-        return decodeDeviceData(data, length, items);
+        return decodeDeviceData(data, length, received, items);
     default:
         return DecodeUnknownCommand;
     }

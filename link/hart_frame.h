@@ -13,6 +13,7 @@ const uchar Preamble = 0xFF;
 const uchar ShortMasterDelimiter = 0x02;
 const uchar LongMasterDelimiter = 0x82;
 const uchar PollAddressBase = 0x80;
+const uchar PollAddressMask = 0x3F; // a short-frame address byte: master bit, burst bit, polling address
 const uchar LongFrameBit = 0x80;
 const int AddressLength = 5;
 const int HartShortPreambles = 5;
@@ -40,20 +41,37 @@ int buildShortFrame(uchar *out, int preambles, uchar pollAddress);
 int buildLongFrame(
     uchar *out, int preambles, const uchar *address, uchar command, const QVector<HartDataItem> &data);
 
+// What a reply must answer, read back from the request frame that went out.
+struct RequestHeader
+{
+    bool shortFrame = false;
+    uchar pollAddress = 0; // short frames
+    int command = -1;
+    int subCommand = -1; // data byte 1 of a 144/145 request; -1 when it has none
+};
+
+// False, leaving *request as it was, when frame holds no master frame.
+bool readRequest(const uchar *frame, int length, RequestHeader *request);
+
 // A reply delimiter the master accepts: low bits 110, or (d & 0x87) == 0x81.
 bool isReplyDelimiter(uchar delimiter);
+
+// True for the commands decodeReplyData knows (36 and 37 included).
+bool hasReplyDecoder(int command);
 
 enum DecodeOutcome {
     DecodeUnknownCommand, // no decoder for this command
     DecodeRefused, // the data does not have the required shape
     DecodeReplaced, // items holds the decoded items
-    DecodeKept // accepted; the previous items stay
+    DecodeKept, // accepted; the previous items stay
+    DecodeCutShort // a byte the decoder needs was not received
 };
 
-// Decodes the data of a reply (after the two status bytes). items is written
+// Decodes the data of a reply (after the two status bytes): length bytes as the
+// reply announces them, of which the first received arrived. items is written
 // only with DecodeReplaced.
-DecodeOutcome decodeReplyData(
-    int command, const uchar *data, int length, uchar deviceStatus, QVector<HartDataItem> *items);
+DecodeOutcome decodeReplyData(int command, const uchar *data, int length, int received, uchar deviceStatus,
+    QVector<HartDataItem> *items);
 
 // Appends a received chunk to a 1024-byte receive buffer holding length bytes;
 // a chunk that does not fit is placed so that it ends at the end of the buffer.

@@ -31,6 +31,7 @@ const int LongByteCountOffset = 7;
 const int LongDataOffset = 10;
 const int ShortDataOffset = 6;
 const int StatusBytes = 2;
+const int SubCommandIndex = 1; // data byte of a 144/145 reply
 const int IdentityLength = 14; // byte count of a command-0 reply
 
 // Positions of the long address and the preamble count in command-0 reply data.
@@ -435,8 +436,10 @@ bool Hart_serial::reject(int code)
     return false;
 }
 
-// Nothing at or beyond length is read: a frame that would reach past the
-// received bytes is rejected as too short.
+// Nothing at or beyond length is read: a test that needs a byte that was not
+// received rejects the reply as too short, each test running as far as the
+// received bytes allow. A reply must answer the request that went out: its
+// command, the sub-command of 144/145 and the polling address of command 0.
 bool Hart_serial::parseReply(const uchar *p, int length)
 {
     if (length < MinReplyLength)
@@ -457,7 +460,21 @@ bool Hart_serial::parseReply(const uchar *p, int length)
     if (!HartFrame::isReplyDelimiter(delimiter))
         return reject(ErrStartByte);
 
+    HartFrame::RequestHeader request;
+    HartFrame::readRequest(txBuf, txLen, &request);
     const bool longReply = delimiter & HartFrame::LongFrameBit;
+    if (longReply) {
+        if (d + HartFrame::AddressLength >= length)
+            return reject(ErrLength);
+        if (std::memcmp(p + d + 1, longAddress, HartFrame::AddressLength) != 0)
+            return reject(ErrAddress);
+    } else if (request.shortFrame) {
+        if (d + 1 >= length)
+            return reject(ErrLength);
+        if ((p[d + 1] & HartFrame::PollAddressMask) != request.pollAddress)
+            return reject(ErrAddress);
+    }
+
     const int headerLength = longReply ? HartFrame::LongHeaderLength : HartFrame::ShortHeaderLength;
     if (d + headerLength > length)
         return reject(ErrLength);
@@ -465,16 +482,16 @@ bool Hart_serial::parseReply(const uchar *p, int length)
     const int checksumAt = d + headerLength + byteCount;
     if (checksumAt >= length)
         return reject(ErrLength);
-    if (longReply && std::memcmp(p + d + 1, longAddress, HartFrame::AddressLength) != 0)
-        return reject(ErrAddress);
     if (HartFrame::checksum(p + d, headerLength + byteCount) != p[checksumAt])
         return reject(ErrChecksum);
 
+    // With a byte count below 2 the status position lies past the checksum: read it only when it came.
     const int statusAt = d + (longReply ? LongStatusOffset : ShortStatusOffset);
-    if (statusAt >= length)
-        return reject(ErrLength);
-    deviceStatus = p[statusAt];
+    if (statusAt < length)
+        deviceStatus = p[statusAt];
     replyCommand = p[d + (longReply ? LongCommandOffset : ShortCommandOffset)];
+    if (replyCommand != request.command)
+        return reject(ErrCommand);
 
     int dataAt = 0;
     int dataLength = 0;
@@ -484,21 +501,34 @@ bool Hart_serial::parseReply(const uchar *p, int length)
         dataAt = d + (longReply ? LongDataOffset : ShortDataOffset);
         dataLength = byteCount - StatusBytes;
     } else {
+        if (!HartFrame::hasReplyDecoder(replyCommand))
+            return reject(ErrCommand);
+        if (replyCommand == CmdSetUpperRange || replyCommand == CmdSetLowerRange)
+            return true; // accepted at once; the earlier items stay
         // Every other decoder takes the long layout, whatever the delimiter says.
         if (d + LongByteCountOffset >= length)
             return reject(ErrLength);
         dataAt = d + LongDataOffset;
         dataLength = p[d + LongByteCountOffset] - StatusBytes;
-        if (dataLength > 0 && dataAt + dataLength > length)
-            return reject(ErrLength);
+        if ((replyCommand == CmdReadDeviceData || replyCommand == CmdWriteDeviceData)
+            && request.subCommand >= 0 && dataLength > SubCommandIndex) {
+            if (dataAt + SubCommandIndex >= length)
+                return reject(ErrLength);
+            if (p[dataAt + SubCommandIndex] != request.subCommand)
+                return reject(ErrCommand);
+        }
     }
 
+    const int received = qMax(0, length - dataAt);
     QVector<HartDataItem> items;
-    switch (HartFrame::decodeReplyData(replyCommand, p + dataAt, dataLength, deviceStatus, &items)) {
+    switch (HartFrame::decodeReplyData(
+        replyCommand, p + qMin(dataAt, length), dataLength, received, deviceStatus, &items)) {
     case HartFrame::DecodeUnknownCommand:
         return reject(ErrCommand);
     case HartFrame::DecodeRefused:
         return reject(ErrData);
+    case HartFrame::DecodeCutShort:
+        return reject(ErrLength);
     case HartFrame::DecodeKept:
         return true;
     case HartFrame::DecodeReplaced:

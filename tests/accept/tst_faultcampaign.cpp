@@ -23,6 +23,7 @@ const QString LengthError = QStringLiteral("接收到的数据长度错误!");
 const QString PreambleError = QStringLiteral("前导码错误!");
 const QString AddressError = QStringLiteral("地址错误!");
 const QString ChecksumError = QStringLiteral("校验错误!");
+const QString CommandError = QStringLiteral("命令错误!");
 const QString OpenFailed = QStringLiteral("串行口打开失败!");
 
 // 1200 baud, odd parity, 8 data bits, one stop bit, 1000 ms per attempt, two transmissions.
@@ -34,7 +35,11 @@ const int ResultBoundMs = 10000;
 const int QuietAfterResultMs = 300;
 const int DynamicVariableItems = 7;
 
-enum Kind { PlainFault, Unplugged };
+// StaleReply: the next request goes out StaleReplyLeadMs before the late reply of the faulty
+// one lands, so that the stale reply meets it: rejected, then the retry is answered.
+enum Kind { PlainFault, Unplugged, StaleReply };
+const int StaleReplyLateMs = 4000;
+const int StaleReplyLeadMs = 500;
 
 struct Outcome
 {
@@ -62,7 +67,8 @@ private slots:
 
 private:
     bool startSim(const QStringList &lineFlags);
-    bool send(uchar command, int mode, QString *refusal = nullptr);
+    bool send(uchar command, int mode, const QByteArray &data = QByteArray(), bool searching = false,
+        QString *refusal = nullptr);
     Outcome waitResult(int framesBefore);
     bool quietAfterResult(int ms);
 
@@ -105,11 +111,16 @@ bool TestFaultCampaign::startSim(const QStringList &lineFlags)
     return true;
 }
 
-bool TestFaultCampaign::send(uchar command, int mode, QString *refusal)
+// data: byte items. Command 0 goes to polling address 0, as the address search probes it when searching.
+bool TestFaultCampaign::send(
+    uchar command, int mode, const QByteArray &data, bool searching, QString *refusal)
 {
+    QVector<HartDataItem> items;
+    for (char c : data)
+        items << HartDataItem::byte(uchar(c));
     QString error;
-    const bool armed = command == CmdReadUniqueId ? link->sendCommand0(0, &error, mode, 0, 0)
-                                                  : link->sendCommand(command, {}, &error, mode, 0, 0);
+    const bool armed = command == CmdReadUniqueId ? link->sendCommand0(0, &error, mode, searching ? 1 : 0, 0)
+                                                  : link->sendCommand(command, items, &error, mode, 0, 0);
     if (refusal)
         *refusal = error;
     return armed;
@@ -156,51 +167,63 @@ void TestFaultCampaign::faultThenRecovery_data()
     QTest::addColumn<QStringList>("lineFlags");
     QTest::addColumn<QStringList>("faultFlags");
     QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("command"); // the request that meets the fault
+    QTest::addColumn<QByteArray>("data");
     QTest::addColumn<bool>("ok");
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("transmissions");
-    QTest::addColumn<int>("settleMs");
 
     const QStringList hart;
     const QStringList twoWire { QStringLiteral("--two-wire") };
     const int retried = TransmissionsPerFailure;
+    const int read3 = CmdReadDynamicVars;
+    const QByteArray none;
 
     QTest::newRow("silence") << int(PlainFault) << hart << QStringList { "--silent" } << int(ModelHart)
-                             << false << Timeout << retried << 0;
+                             << read3 << none << false << Timeout << retried;
     QTest::newRow("bad checksum") << int(PlainFault) << hart << QStringList { "--bad-checksum", "1" }
-                                  << int(ModelHart) << false << ChecksumError << retried << 0;
-    QTest::newRow("wrong long address") << int(PlainFault) << hart << QStringList { "--wrong-address" }
-                                        << int(ModelHart) << false << AddressError << retried << 0;
+                                  << int(ModelHart) << read3 << none << false << ChecksumError << retried;
+    QTest::newRow("wrong long address")
+        << int(PlainFault) << hart << QStringList { "--wrong-address" } << int(ModelHart) << read3 << none
+        << false << AddressError << retried;
+    // The address search probes polling address 0; the answer comes from polling address 1.
+    QTest::newRow("search: command 0 answered from another polling address")
+        << int(PlainFault) << hart << QStringList { "--wrong-address" } << int(ModelHart)
+        << int(CmdReadUniqueId) << none << false << AddressError << retried;
+    QTest::newRow("144/8 answered as 144/10")
+        << int(PlainFault) << hart << QStringList { "--answer-as", "144/10" } << int(ModelHart)
+        << int(CmdReadDeviceData) << QByteArray::fromHex("FE08") << false << CommandError << retried;
     // Nothing past the received bytes is read: a cut reply is too short, not a checksum error.
     QTest::newRow("truncated reply") << int(PlainFault) << hart << QStringList { "--truncate", "20" }
-                                     << int(ModelHart) << false << LengthError << retried << 0;
+                                     << int(ModelHart) << read3 << none << false << LengthError << retried;
     QTest::newRow("chunks 40 ms apart (< 100 ms silence)")
         << int(PlainFault) << hart << QStringList { "--chunk", "8", "--chunk-gap", "40" } << int(ModelHart)
-        << true << Received << 1 << 0;
+        << read3 << none << true << Received << 1;
     // The first 34 bytes end the reply; the last byte lands in the second attempt, which is
     // not answered because the simulator is still sending.
     QTest::newRow("chunks 300 ms apart (> 100 ms silence)")
         << int(PlainFault) << hart << QStringList { "--chunk", "34", "--chunk-gap", "300" } << int(ModelHart)
-        << false << LengthError << retried << 0;
+        << read3 << none << false << LengthError << retried;
     // The first byte of a reply is not examined.
     QTest::newRow("1 noise byte before the preambles")
-        << int(PlainFault) << hart << QStringList { "--noise", "1" } << int(ModelHart) << true << Received
-        << 1 << 0;
+        << int(PlainFault) << hart << QStringList { "--noise", "1" } << int(ModelHart) << read3 << none
+        << true << Received << 1;
     QTest::newRow("3 noise bytes before the preambles")
-        << int(PlainFault) << hart << QStringList { "--noise", "3" } << int(ModelHart) << false
-        << PreambleError << retried << 0;
+        << int(PlainFault) << hart << QStringList { "--noise", "3" } << int(ModelHart) << read3 << none
+        << false << PreambleError << retried;
     // After the echo the reply is looked for at the next 0xFF.
     QTest::newRow("3 noise bytes, two-wire") << int(PlainFault) << twoWire << QStringList { "--noise", "3" }
-                                             << int(ModelTwoWire) << true << Received << 1 << 0;
+                                             << int(ModelTwoWire) << read3 << none << true << Received << 1;
     QTest::newRow("echo only, two-wire") << int(PlainFault) << twoWire << QStringList { "--silent" }
-                                         << int(ModelTwoWire) << false << Timeout << retried << 0;
-    // Later than both attempts; the late reply is let through before the next request.
-    QTest::newRow("reply 2.6 s late (timeout 1 s)")
-        << int(PlainFault) << hart << QStringList { "--late", "2600" } << int(ModelHart) << false << Timeout
-        << retried << 1500;
+                                         << int(ModelTwoWire) << read3 << none << false << Timeout << retried;
+    // The read of the final assembly number times out; its reply comes so late that it lands in
+    // the first attempt of the next request, whose first frame met the busy simulator.
+    QTest::newRow("command-16 reply 4 s late, in the next request")
+        << int(StaleReply) << hart << QStringList { "--late", QString::number(StaleReplyLateMs) }
+        << int(ModelHart) << int(CmdReadFinalAssembly) << none << false << Timeout << retried;
     QTest::newRow("device unplugged mid-transaction, back on the same name")
-        << int(Unplugged) << hart << QStringList { "--late", "3000" } << int(ModelHart) << false << Timeout
-        << -1 << 0;
+        << int(Unplugged) << hart << QStringList { "--late", "3000" } << int(ModelHart) << read3 << none
+        << false << Timeout << -1;
 }
 
 void TestFaultCampaign::faultThenRecovery()
@@ -209,10 +232,11 @@ void TestFaultCampaign::faultThenRecovery()
     QFETCH(QStringList, lineFlags);
     QFETCH(QStringList, faultFlags);
     QFETCH(int, mode);
+    QFETCH(int, command);
+    QFETCH(QByteArray, data);
     QFETCH(bool, ok);
     QFETCH(QString, text);
     QFETCH(int, transmissions);
-    QFETCH(int, settleMs);
 
     QVERIFY(startSim(lineFlags));
     link.reset(new Hart_serial);
@@ -234,7 +258,9 @@ void TestFaultCampaign::faultThenRecovery()
 
     QVERIFY(sim->setFaults(lineFlags + faultFlags));
     int before = sim->received().size();
-    QVERIFY(send(CmdReadDynamicVars, mode));
+    QElapsedTimer sinceFault;
+    sinceFault.start();
+    QVERIFY(send(uchar(command), mode, data, true));
     if (kind == Unplugged) {
         QTRY_VERIFY(sim->received().size() > before);
         QTest::qWait(50);
@@ -250,16 +276,16 @@ void TestFaultCampaign::faultThenRecovery()
     QVERIFY2(fault.taken, "no result: the link hangs");
     QCOMPARE(fault.text, text);
     QCOMPARE(fault.ok, ok);
-    if (ok)
+    if (ok && command == CmdReadDynamicVars)
         QCOMPARE(fault.items, DynamicVariableItems);
     if (transmissions >= 0)
         QCOMPARE(fault.transmissions, transmissions);
-    QVERIFY2(quietAfterResult(qMax(settleMs, QuietAfterResultMs)), "a second result for one transaction");
+    QVERIFY2(quietAfterResult(QuietAfterResultMs), "a second result for one transaction");
 
     QString gone;
     if (kind == Unplugged) {
         QString refusal;
-        QVERIFY(!send(CmdReadDynamicVars, mode, &refusal));
+        QVERIFY(!send(CmdReadDynamicVars, mode, QByteArray(), false, &refusal));
         QCOMPARE(refusal, OpenFailed);
         gone = QStringLiteral(", then ") + refusal;
         QVERIFY(startSim(lineFlags));
@@ -267,6 +293,12 @@ void TestFaultCampaign::faultThenRecovery()
         QVERIFY(sim->setFaults(lineFlags));
     }
 
+    if (kind == StaleReply) {
+        const int nextAt = StaleReplyLateMs - StaleReplyLeadMs;
+        QVERIFY2(sinceFault.elapsed() < nextAt, "the line was too slow to meet the stale reply");
+        while (sinceFault.elapsed() < nextAt)
+            QTest::qWait(5);
+    }
     before = sim->received().size();
     QVERIFY(send(CmdReadDynamicVars, mode));
     const Outcome next = waitResult(before);
@@ -274,7 +306,7 @@ void TestFaultCampaign::faultThenRecovery()
     QCOMPARE(next.text, Received);
     QVERIFY(next.ok);
     QCOMPARE(next.items, DynamicVariableItems);
-    QCOMPARE(next.transmissions, 1);
+    QCOMPARE(next.transmissions, kind == StaleReply ? 2 : 1);
 
     const QString row = QString::fromUtf8(QTest::currentDataTag());
     table << QStringLiteral("%1 | %2 | %3 | %4")

@@ -36,10 +36,34 @@ void decodeItems(const QVector<HartDataItem> &items)
     downloadSensorStepAccepted(items);
 }
 
+// The request that the reply claims to answer, so that the decoders are reached: command 0
+// to the polling address of a short reply, else the long command (and 144/145 sub-command)
+// found where a long reply carries them.
+QByteArray requestNamedBy(const unsigned char *bytes, int length)
+{
+    const uchar *address = reinterpret_cast<const uchar *>(KnownAddress.constData());
+    uchar out[HartFrame::MaxFrameLength];
+    int d = 1;
+    while (d < length && bytes[d] == HartFrame::Preamble)
+        ++d;
+    int n = 0;
+    if (d + 6 < length && (bytes[d] & HartFrame::LongFrameBit)) {
+        QVector<HartDataItem> data;
+        if (d + 11 < length)
+            data << HartDataItem::byte(DeviceDataMarker) << HartDataItem::byte(bytes[d + 11]);
+        n = HartFrame::buildLongFrame(out, HartFrame::MinPreambles, address, bytes[d + 6], data);
+    } else {
+        const uchar poll = d + 1 < length ? bytes[d + 1] & HartFrame::PollAddressMask : 0;
+        n = HartFrame::buildShortFrame(out, HartFrame::MinPreambles, poll);
+    }
+    return QByteArray(reinterpret_cast<const char *>(out), n);
+}
+
 // The parser on exactly length bytes, from a state a command-0 reply to KnownAddress left.
 void parse(const unsigned char *bytes, int length)
 {
     HartSerialProbe probe(*link);
+    probe.setRequest(requestNamedBy(bytes, length));
     probe.setLongAddress(KnownAddress, true, HartFrame::MinPreambles);
     probe.setResultData({});
     probe.setErrorCode(ErrTimeout);

@@ -22,10 +22,11 @@ inline QByteArray withChecksum(QByteArray body)
 }
 
 // data is what follows the response code and the field device status.
-inline QByteArray shortReply(int command, const QByteArray &data, int responseCode = 0, int status = 0)
+inline QByteArray shortReply(
+    int command, const QByteArray &data, int responseCode = 0, int status = 0, int addressByte = 0x80)
 {
     QByteArray body;
-    body.append(char(0x06)).append(char(0x80)).append(char(command)).append(char(data.size() + 2));
+    body.append(char(0x06)).append(char(addressByte)).append(char(command)).append(char(data.size() + 2));
     body.append(char(responseCode)).append(char(status)).append(data);
     return preambles() + withChecksum(body);
 }
@@ -37,6 +38,26 @@ inline QByteArray longReply(
     body.append(char(0x86)).append(address).append(char(command)).append(char(data.size() + 2));
     body.append(char(0)).append(char(status)).append(data);
     return preambles() + withChecksum(body);
+}
+
+// The command-0 request a short reply answers.
+inline QByteArray shortRequest(int pollAddress = 0)
+{
+    uchar out[HartFrame::MaxFrameLength];
+    const int n = HartFrame::buildShortFrame(out, HartFrame::HartShortPreambles, uchar(pollAddress));
+    return QByteArray(reinterpret_cast<const char *>(out), n);
+}
+
+// The long-frame request to Address that a reply answers; data as raw bytes.
+inline QByteArray longRequest(int command, const QByteArray &data = QByteArray())
+{
+    QVector<HartDataItem> items;
+    for (char c : data)
+        items.append(HartDataItem::byte(uchar(c)));
+    uchar out[HartFrame::MaxFrameLength];
+    const int n = HartFrame::buildLongFrame(out, HartFrame::HartShortPreambles,
+        reinterpret_cast<const uchar *>(Address.constData()), uchar(command), items);
+    return QByteArray(reinterpret_cast<const char *>(out), n);
 }
 
 // Command-0 data: marker, manufacturer 0x11, device type 0x0A, the request

@@ -7,6 +7,8 @@
 #include <QSerialPort>
 #include <QTimer>
 
+#include <cstring>
+
 // Test access to the link's transaction internals.
 class HartSerialProbe
 {
@@ -24,6 +26,13 @@ public:
     {
         return link.parseReply(
             reinterpret_cast<const uchar *>(bytes.constData()), length < 0 ? bytes.size() : length);
+    }
+
+    // The request frame the parsed replies answer, as if it had gone out.
+    void setRequest(const QByteArray &frame)
+    {
+        link.txLen = qMin(frame.size(), int(sizeof link.txBuf));
+        std::memcpy(link.txBuf, frame.constData(), size_t(link.txLen));
     }
 
     void setLongAddress(const QByteArray &address, bool valid, int preambles)

@@ -29,6 +29,13 @@ const int Timeout500ms = 0;
 const int Timeout1000ms = 1;
 const int Timeout5000ms = 6;
 
+// Command-0 reply from the polling address that the short frame asks.
+QByteArray identityReplyTo(const QByteArray &frame, int requestPreambles = 5)
+{
+    const int addressByte = uchar(frame.at(frame.size() - 4)); // address, command, byte count, checksum
+    return shortReply(0, identity(requestPreambles), 0, 0, addressByte);
+}
+
 // A transmitter at long address 11 0A 00 00 2A that answers commands 0, 3 and
 // 145; in two-wire mode its answer follows the echo of the request.
 PtyPeer::Script transmitter(bool echo = false, int requestPreambles = 5)
@@ -37,7 +44,7 @@ PtyPeer::Script transmitter(bool echo = false, int requestPreambles = 5)
         QByteArray reply;
         switch (PtyPeer::commandOf(frame)) {
         case CmdReadUniqueId:
-            reply = shortReply(0, identity(requestPreambles));
+            reply = identityReplyTo(frame, requestPreambles);
             break;
         case CmdReadDynamicVars:
             reply = longReply(3, floatBytes(12.0f) + QByteArray(1, 32) + QByteArray(14, 1));
@@ -97,6 +104,8 @@ private slots:
     void twoWireEcho_data();
     void twoWireEcho();
     void bytesDuringTransmissionAreKept();
+    void silenceEndsReply_data();
+    void silenceEndsReply();
     void preSendDelay_data();
     void preSendDelay();
 
@@ -494,8 +503,9 @@ void TestHartLink::twoWireEcho()
     QFETCH(QString, message);
     QFETCH(int, transmissions);
 
-    const QByteArray answer = afterEcho.replace("reply", shortReply(0, identity()));
-    peer->setScript([answer](const QByteArray &frame, int) { return frame + answer; });
+    peer->setScript([afterEcho](const QByteArray &frame, int) {
+        return frame + QByteArray(afterEcho).replace("reply", identityReplyTo(frame));
+    });
     configure(0, Timeout1000ms);
     QString text;
     QVERIFY(link->sendCommand0(3, &text, ModelTwoWire, 0, 0));
@@ -521,7 +531,7 @@ void TestHartLink::bytesDuringTransmissionAreKept()
     configure(0, Timeout1000ms);
     QString text;
     QVERIFY(link->sendCommand0(3, &text, ModelTwoWire, 0, 0));
-    const QByteArray early = probe->txFrame() + shortReply(0, identity());
+    const QByteArray early = probe->txFrame() + identityReplyTo(probe->txFrame());
     QCOMPARE(int(::write(peer->masterFd(), early.constData(), size_t(early.size()))), early.size());
     QThread::msleep(50);
     probe->tick();
@@ -533,6 +543,56 @@ void TestHartLink::bytesDuringTransmissionAreKept()
     QVERIFY(link->takeResult(&result));
     QVERIFY(result.ok);
     QCOMPARE(peer->frames().size(), 1);
+}
+
+void TestHartLink::silenceEndsReply_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("gapTicks"); // silence between the two parts of the reply
+    QTest::addColumn<bool>("joined");
+
+    // A reply ends after 10 silent ticks in HART mode, after 48 in two-wire mode.
+    QTest::newRow("HART, 80 ms apart") << int(ModelHart) << 8 << true;
+    QTest::newRow("HART, 130 ms apart") << int(ModelHart) << 13 << false;
+    QTest::newRow("two-wire, 300 ms apart") << int(ModelTwoWire) << 30 << true;
+    QTest::newRow("two-wire, 600 ms apart") << int(ModelTwoWire) << 60 << false;
+}
+
+void TestHartLink::silenceEndsReply()
+{
+    QFETCH(int, mode);
+    QFETCH(int, gapTicks);
+    QFETCH(bool, joined);
+
+    // The first frame is answered with the head of the reply; the test sends its tail after
+    // gapTicks ticks. Ticks are counted, not timed.
+    const int headLength = 12;
+    const bool twoWire = mode == ModelTwoWire;
+    peer->setScript([twoWire](const QByteArray &frame, int index) {
+        if (index > 0)
+            return QByteArray();
+        const QByteArray head = identityReplyTo(frame).left(headLength);
+        return twoWire ? frame + head : head;
+    });
+    configure(0, Timeout5000ms);
+    QString text;
+    QVERIFY(link->sendCommand0(3, &text, mode, 0, 0));
+    QVERIFY(transmittedOnTick());
+    const int echo = twoWire ? probe->txFrame().size() : 0;
+    QTRY_COMPARE(probe->rxLen(), echo + headLength);
+    for (int i = 0; i < gapTicks; ++i)
+        probe->tick();
+
+    const QByteArray reply = identityReplyTo(probe->txFrame());
+    const QByteArray tail = reply.mid(headLength);
+    QCOMPARE(int(::write(peer->masterFd(), tail.constData(), size_t(tail.size()))), tail.size());
+    // Split: the head was rejected and the frame sent again, so the tail stands alone.
+    QTRY_COMPARE(probe->rxLen(), joined ? echo + reply.size() : tail.size());
+    QVERIFY(tickUntilResult(3000) > 0);
+    HartResult result;
+    QVERIFY(link->takeResult(&result));
+    QCOMPARE(result.ok, joined);
+    QCOMPARE(peer->frames().size(), joined ? 1 : 2);
 }
 
 void TestHartLink::preSendDelay_data()

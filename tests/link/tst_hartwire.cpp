@@ -49,6 +49,8 @@ private slots:
     void replyDelimiter();
     void parse_data();
     void parse();
+    void readRequest_data();
+    void readRequest();
     void learnsAddressFromCommandZero_data();
     void learnsAddressFromCommandZero();
     void parseKeepsItems_data();
@@ -180,6 +182,7 @@ void TestHartWire::replyDelimiter()
 
 void TestHartWire::parse_data()
 {
+    QTest::addColumn<QByteArray>("request");
     QTest::addColumn<QByteArray>("reply");
     QTest::addColumn<bool>("ok");
     QTest::addColumn<int>("code");
@@ -192,44 +195,86 @@ void TestHartWire::parse_data()
     secondNotPreamble[1] = 0x00;
     QByteArray badChecksum = cmd0;
     badChecksum[badChecksum.size() - 1] = char(badChecksum.at(badChecksum.size() - 1) ^ 0x01);
+    const QByteArray poll0 = shortRequest(0);
+    const QByteArray cmd3 = longReply(3, QByteArray(19, 0x01));
+    const QByteArray read3 = longRequest(3);
+    const QByteArray readAlarm = longRequest(144, QByteArray::fromHex("FE08"));
+    QByteArray otherIdentity = identity();
+    otherIdentity[11] = 0x2B;
 
-    QTest::newRow("command 0, short") << cmd0 << true << 0 << "BBBBBBBBBBB";
+    QTest::newRow("command 0, short") << poll0 << cmd0 << true << 0 << "BBBBBBBBBBB";
     QTest::newRow("command 0, exact example")
-        << preambles() + withChecksum(QByteArray::fromHex("0680000E0000") + identity()) << true << 0
+        << poll0 << preambles() + withChecksum(QByteArray::fromHex("0680000E0000") + identity()) << true << 0
         << "BBBBBBBBBBB";
     QTest::newRow("command 0, response code set")
-        << shortReply(0, identity(), 0x40) << true << 0 << "BBBBBBBBBBB";
-    QTest::newRow("command 0, long layout") << longReply(0, identity()) << true << 0 << "BBBBBBBBBBB";
-    QTest::newRow("first byte not a preamble") << noLeadingPreamble << true << 0 << "BBBBBBBBBBB";
+        << poll0 << shortReply(0, identity(), 0x40) << true << 0 << "BBBBBBBBBBB";
+    QTest::newRow("command 0, long layout")
+        << poll0 << longReply(0, identity()) << true << 0 << "BBBBBBBBBBB";
+    QTest::newRow("command 0, polling address 2 with the burst bit")
+        << shortRequest(2) << shortReply(0, identity(), 0, 0, 0xC2) << true << 0 << "BBBBBBBBBBB";
+    QTest::newRow("first byte not a preamble") << poll0 << noLeadingPreamble << true << 0 << "BBBBBBBBBBB";
     QTest::newRow("bytes after the checksum")
-        << cmd0 + QByteArray::fromHex("0102") << true << 0 << "BBBBBBBBBBB";
-    QTest::newRow("command 3") << longReply(3, QByteArray(19, 0x01)) << true << 0 << "FBFBFBF";
+        << poll0 << cmd0 + QByteArray::fromHex("0102") << true << 0 << "BBBBBBBBBBB";
+    QTest::newRow("command 3") << read3 << cmd3 << true << 0 << "FBFBFBF";
     QTest::newRow("command 45 with status")
-        << longReply(45, floatBytes(4.0f), Address, 9) << true << 0 << "FB";
+        << longRequest(45, floatBytes(4.0f)) << longReply(45, floatBytes(4.0f), Address, 9) << true << 0
+        << "FB";
+    QTest::newRow("command 144, its own sub-command")
+        << readAlarm << longReply(144, deviceData(SubAlarmCurrent, floatBytes(3.6f))) << true << 0 << "F";
 
-    QTest::newRow("1: seven bytes") << QByteArray::fromHex("FFFFFFFFFF0680") << false << 1 << "";
-    QTest::newRow("2: second byte") << secondNotPreamble << false << 2 << "";
-    QTest::newRow("2: third byte") << QByteArray::fromHex("FFFF00FFFFFF0680000E") << false << 2 << "";
-    QTest::newRow("3: master frame") << preambles() + withChecksum(QByteArray::fromHex("82110A00002A0300"))
+    QTest::newRow("1: seven bytes") << poll0 << QByteArray::fromHex("FFFFFFFFFF0680") << false << 1 << "";
+    QTest::newRow("2: second byte") << poll0 << secondNotPreamble << false << 2 << "";
+    QTest::newRow("2: third byte") << poll0 << QByteArray::fromHex("FFFF00FFFFFF0680000E") << false << 2
+                                   << "";
+    QTest::newRow("3: master frame") << read3
+                                     << preambles() + withChecksum(QByteArray::fromHex("82110A00002A0300"))
                                      << false << 3 << "";
-    QTest::newRow("4: other device") << longReply(3, QByteArray(19, 0x01), OtherAddress) << false << 4 << "";
-    QTest::newRow("5: checksum") << badChecksum << false << 5 << "";
-    QTest::newRow("6: command 14") << longReply(14, QByteArray(16, 0x01)) << false << 6 << "";
-    QTest::newRow("6: command 255") << longReply(255, QByteArray()) << false << 6 << "";
-    QTest::newRow("7: command 3, 24 bytes") << longReply(3, QByteArray(24, 0x01)) << false << 7 << "";
+    QTest::newRow("4: other device") << read3 << longReply(3, QByteArray(19, 0x01), OtherAddress) << false
+                                     << 4 << "";
+    QTest::newRow("4: other device, cut short after its address")
+        << read3 << longReply(3, QByteArray(19, 0x01), OtherAddress).left(12) << false << 4 << "";
+    QTest::newRow("4: command 0 from polling address 1")
+        << shortRequest(2) << shortReply(0, identity(), 0, 0, 0x81) << false << 4 << "";
+    QTest::newRow("4: command 0 from polling address 0")
+        << shortRequest(2) << shortReply(0, identity()) << false << 4 << "";
+    QTest::newRow("5: checksum") << poll0 << badChecksum << false << 5 << "";
+    QTest::newRow("6: command 14") << longRequest(14) << longReply(14, QByteArray(16, 0x01)) << false << 6
+                                   << "";
+    QTest::newRow("6: command 14, byte count 2")
+        << longRequest(14) << shortReply(14, QByteArray()) << false << 6 << "";
+    QTest::newRow("6: command 255") << longRequest(255) << longReply(255, QByteArray()) << false << 6 << "";
+    QTest::newRow("6: command 16 answering command 19")
+        << longRequest(19, QByteArray::fromHex("123456")) << longReply(16, QByteArray::fromHex("01E240"))
+        << false << 6 << "";
+    QTest::newRow("6: command 3 answering command 0") << poll0 << cmd3 << false << 6 << "";
+    QTest::newRow("6: command 0 answering command 3")
+        << read3 << shortReply(0, otherIdentity) << false << 6 << "";
+    QTest::newRow("6: command 144, another sub-command")
+        << readAlarm << longReply(144, deviceData(SubOutputDirection, QByteArray(1, 0))) << false << 6 << "";
+    QTest::newRow("6: command 145, another sub-command")
+        << longRequest(145, QByteArray::fromHex("FE0A01")) << longReply(145, QByteArray::fromHex("FE0801"))
+        << false << 6 << "";
+    QTest::newRow("7: command 3, 24 bytes")
+        << read3 << longReply(3, QByteArray(24, 0x01)) << false << 7 << "";
     QTest::newRow("7: command 0, byte count 15")
-        << shortReply(0, identity() + QByteArray(1, 0)) << false << 7 << "";
+        << poll0 << shortReply(0, identity() + QByteArray(1, 0)) << false << 7 << "";
+    QTest::newRow("7: command 0, byte count 24")
+        << poll0 << shortReply(0, identity() + QByteArray(10, 0)) << false << 7 << "";
     QByteArray noMarker = identity();
     noMarker[0] = 0x00;
-    QTest::newRow("7: command 0, no marker") << shortReply(0, noMarker) << false << 7 << "";
+    QTest::newRow("7: command 0, no marker") << poll0 << shortReply(0, noMarker) << false << 7 << "";
     QTest::newRow("7: command 144, status byte 0")
-        << longReply(144, deviceData(SubAlarmCurrent, floatBytes(3.6f), 0)) << false << 7 << "";
+        << readAlarm << longReply(144, deviceData(SubAlarmCurrent, floatBytes(3.6f), 0)) << false << 7 << "";
     QTest::newRow("7: command 144, sub-command 2")
-        << longReply(144, deviceData(2, QByteArray(4, 1))) << false << 7 << "";
+        << longRequest(144, QByteArray::fromHex("FE02")) << longReply(144, deviceData(2, QByteArray(4, 1)))
+        << false << 7 << "";
+    QTest::newRow("7: command 144, no sub-command")
+        << readAlarm << longReply(144, QByteArray(1, char(DeviceDataMarker))) << false << 7 << "";
 }
 
 void TestHartWire::parse()
 {
+    QFETCH(QByteArray, request);
     QFETCH(QByteArray, reply);
     QFETCH(bool, ok);
     QFETCH(int, code);
@@ -237,6 +282,7 @@ void TestHartWire::parse()
 
     Hart_serial link;
     HartSerialProbe probe(link);
+    probe.setRequest(request);
     probe.setLongAddress(Address, true, 5);
     probe.setErrorCode(0);
     const QVector<HartDataItem> earlier { HartDataItem::byte(0x77) };
@@ -248,7 +294,49 @@ void TestHartWire::parse()
     } else {
         QCOMPARE(probe.errorCode(), code);
         QCOMPARE(layoutOf(probe.result().data), QString("B"));
+        QCOMPARE(probe.longAddress().toHex(), Address.toHex()); // a rejected command-0 reply teaches nothing
     }
+}
+
+void TestHartWire::readRequest_data()
+{
+    QTest::addColumn<QByteArray>("frame");
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<bool>("shortFrame");
+    QTest::addColumn<int>("pollAddress");
+    QTest::addColumn<int>("command");
+    QTest::addColumn<int>("subCommand");
+
+    QTest::newRow("command 0 to 15") << shortRequest(15) << true << true << 15 << 0 << -1;
+    QTest::newRow("command 3") << longRequest(3) << true << false << 0 << 3 << -1;
+    QTest::newRow("144/8") << longRequest(144, QByteArray::fromHex("FE08")) << true << false << 0 << 144 << 8;
+    QTest::newRow("145 without a sub-command")
+        << longRequest(145, QByteArray::fromHex("FE")) << true << false << 0 << 145 << -1;
+    QTest::newRow("19 carries no sub-command")
+        << longRequest(19, QByteArray::fromHex("123456")) << true << false << 0 << 19 << -1;
+    QTest::newRow("twenty preambles")
+        << preambles(15) + longRequest(145, QByteArray::fromHex("FE0901")) << true << false << 0 << 145 << 9;
+    QTest::newRow("nothing sent") << QByteArray() << false << false << 0 << -1 << -1;
+    QTest::newRow("cut short") << longRequest(3).left(10) << false << false << 0 << -1 << -1;
+}
+
+void TestHartWire::readRequest()
+{
+    QFETCH(QByteArray, frame);
+    QFETCH(bool, found);
+    QFETCH(bool, shortFrame);
+    QFETCH(int, pollAddress);
+    QFETCH(int, command);
+    QFETCH(int, subCommand);
+
+    HartFrame::RequestHeader request;
+    QCOMPARE(
+        HartFrame::readRequest(reinterpret_cast<const uchar *>(frame.constData()), frame.size(), &request),
+        found);
+    QCOMPARE(request.shortFrame, shortFrame);
+    QCOMPARE(int(request.pollAddress), pollAddress);
+    QCOMPARE(request.command, command);
+    QCOMPARE(request.subCommand, subCommand);
 }
 
 void TestHartWire::learnsAddressFromCommandZero_data()
@@ -270,6 +358,7 @@ void TestHartWire::learnsAddressFromCommandZero()
 
     Hart_serial link;
     HartSerialProbe probe(link);
+    probe.setRequest(shortRequest(0));
     QVERIFY(probe.parse(shortReply(0, identity(announced))));
     QVERIFY(probe.longAddressValid());
     QCOMPARE(probe.longAddress().toHex(), Address.toHex());
@@ -285,20 +374,28 @@ void TestHartWire::learnsAddressFromCommandZero()
 
 void TestHartWire::parseKeepsItems_data()
 {
+    QTest::addColumn<QByteArray>("request");
     QTest::addColumn<QByteArray>("reply");
 
-    QTest::newRow("command 36") << longReply(36, QByteArray());
-    QTest::newRow("command 37") << longReply(37, QByteArray(5, 0x01));
+    QTest::newRow("command 36") << longRequest(36) << longReply(36, QByteArray());
+    QTest::newRow("command 37") << longRequest(37) << longReply(37, QByteArray(5, 0x01));
+    QTest::newRow("command 36, byte count 0")
+        << longRequest(36) << preambles() + withChecksum(QByteArray::fromHex("86110A00002A2400"));
+    QTest::newRow("command 37, short, byte count 0")
+        << longRequest(37) << preambles() + withChecksum(QByteArray::fromHex("06802500"));
     QTest::newRow("command 144, sub-command 4, selector 2")
+        << longRequest(144, QByteArray::fromHex("FE0402"))
         << longReply(144, deviceData(SubCalibrationData, QByteArray::fromHex("02")));
 }
 
 void TestHartWire::parseKeepsItems()
 {
+    QFETCH(QByteArray, request);
     QFETCH(QByteArray, reply);
 
     Hart_serial link;
     HartSerialProbe probe(link);
+    probe.setRequest(request);
     probe.setLongAddress(Address, true, 5);
     const QVector<HartDataItem> earlier { HartDataItem::byte(0x77), HartDataItem::byte(0x78) };
     probe.setResultData(earlier);
@@ -309,27 +406,42 @@ void TestHartWire::parseKeepsItems()
 
 void TestHartWire::truncatedReplyNeverReadsStaleBytes_data()
 {
+    QTest::addColumn<QByteArray>("request");
     QTest::addColumn<QByteArray>("buffer");
     QTest::addColumn<int>("received");
 
     // The buffer holds a whole valid frame, but only the first bytes were received this time.
     const QByteArray cmd3 = longReply(3, QByteArray(19, 0x01));
     const QByteArray cmd0 = shortReply(0, identity());
-    QTest::newRow("checksum missing") << cmd3 << cmd3.size() - 1;
-    QTest::newRow("data cut short") << cmd3 << cmd3.size() - 6;
-    QTest::newRow("header cut short") << cmd3 << 10;
-    QTest::newRow("short reply, checksum missing") << cmd0 << cmd0.size() - 1;
-    QTest::newRow("only preambles") << preambles(30) + cmd0 << 20;
-    QTest::newRow("byte count beyond the bytes") << preambles() + QByteArray::fromHex("0680000E0000FE") << 12;
+    const QByteArray read3 = longRequest(3);
+    const QByteArray poll0 = shortRequest(0);
+    QTest::newRow("checksum missing") << read3 << cmd3 << cmd3.size() - 1;
+    QTest::newRow("data cut short") << read3 << cmd3 << cmd3.size() - 6;
+    QTest::newRow("header cut short") << read3 << cmd3 << 10;
+    QTest::newRow("short reply, checksum missing") << poll0 << cmd0 << cmd0.size() - 1;
+    QTest::newRow("short reply, address missing") << poll0 << preambles(7) + cmd0.mid(5) << 8;
+    QTest::newRow("only preambles") << poll0 << preambles(30) + cmd0 << 20;
+    QTest::newRow("byte count beyond the bytes")
+        << poll0 << preambles() + QByteArray::fromHex("0680000E0000FE") << 12;
+    // A short reply to a long-frame command is decoded in the long layout, past its own end.
+    const QByteArray short16 = shortReply(16, QByteArray());
+    QTest::newRow("short reply, no long-layout byte count") << longRequest(16) << short16 << short16.size();
+    const QByteArray short144 = shortReply(144, QByteArray::fromHex("0004"));
+    QTest::newRow("short reply, no long-layout sub-command")
+        << longRequest(144, QByteArray::fromHex("FE08")) << short144 << short144.size();
+    const QByteArray short3 = shortReply(3, QByteArray::fromHex("0015000000"));
+    QTest::newRow("short reply, long-layout data beyond the bytes") << read3 << short3 << short3.size();
 }
 
 void TestHartWire::truncatedReplyNeverReadsStaleBytes()
 {
+    QFETCH(QByteArray, request);
     QFETCH(QByteArray, buffer);
     QFETCH(int, received);
 
     Hart_serial link;
     HartSerialProbe probe(link);
+    probe.setRequest(request);
     probe.setLongAddress(Address, true, 5);
     QVERIFY(!probe.parse(buffer, received));
     QCOMPARE(probe.errorCode(), int(ErrLength));
@@ -380,9 +492,17 @@ void TestHartWire::decoderLength()
         QByteArray data = prefix;
         for (int i = data.size(); i < length + delta; ++i)
             data.append(char(0x10 + i));
+        const uchar *bytes = reinterpret_cast<const uchar *>(data.constData());
         QVector<HartDataItem> decoded { HartDataItem::byte(0x77) };
-        const HartFrame::DecodeOutcome outcome = HartFrame::decodeReplyData(
-            command, reinterpret_cast<const uchar *>(data.constData()), data.size(), status, &decoded);
+        if (delta == 0) {
+            // One byte short of what the reply announces: nothing past the received bytes is read.
+            const HartFrame::DecodeOutcome cut
+                = HartFrame::decodeReplyData(command, bytes, data.size(), data.size() - 1, status, &decoded);
+            QCOMPARE(cut, HartFrame::DecodeCutShort);
+            QCOMPARE(decoded.size(), 1);
+        }
+        const HartFrame::DecodeOutcome outcome
+            = HartFrame::decodeReplyData(command, bytes, data.size(), data.size(), status, &decoded);
         if (delta != 0) {
             QCOMPARE(outcome, HartFrame::DecodeRefused);
             QCOMPARE(decoded.size(), 1);
@@ -440,8 +560,8 @@ void TestHartWire::decoderWithoutItems()
     QFETCH(int, outcome);
 
     QVector<HartDataItem> decoded { HartDataItem::byte(0x77) };
-    QCOMPARE(int(HartFrame::decodeReplyData(
-                 command, reinterpret_cast<const uchar *>(data.constData()), data.size(), 0, &decoded)),
+    QCOMPARE(int(HartFrame::decodeReplyData(command, reinterpret_cast<const uchar *>(data.constData()),
+                 data.size(), data.size(), 0, &decoded)),
         outcome);
     QCOMPARE(decoded.size(), 1);
 }

@@ -68,6 +68,7 @@ private slots:
     void faultsEndInTheirErrorCode_data();
     void faultsEndInTheirErrorCode();
     void lateReplyTimesOutOnce();
+    void commandZeroAnsweredAsAnotherCommand();
 
 private:
     void startSim(const QStringList &args, int timeoutIndex = 0, int retryIndex = 0);
@@ -78,6 +79,7 @@ private:
     std::unique_ptr<QTemporaryDir> home;
     std::unique_ptr<SimProcess> sim;
     std::unique_ptr<Hart_serial> link;
+    SerialSettings settings;
 };
 
 void TestLinkSim::init()
@@ -102,15 +104,14 @@ void TestLinkSim::startSim(const QStringList &args, int timeoutIndex, int retryI
     QVERIFY2(sim->start(home->path(), QStringLiteral("COM7"), args), qPrintable(sim->errorString()));
     link.reset(new Hart_serial);
     QVERIFY(link->probePort(QStringLiteral("COM7")));
-    SerialSettings s;
-    s.portName = QStringLiteral("COM7");
-    s.baudIndex = 0;
-    s.parityIndex = 1;
-    s.dataBitsIndex = 3;
-    s.stopBitsIndex = 0;
-    s.timeoutIndex = timeoutIndex;
-    s.retryIndex = retryIndex;
-    link->applySettings(s);
+    settings.portName = QStringLiteral("COM7");
+    settings.baudIndex = 0;
+    settings.parityIndex = 1;
+    settings.dataBitsIndex = 3;
+    settings.stopBitsIndex = 0;
+    settings.timeoutIndex = timeoutIndex;
+    settings.retryIndex = retryIndex;
+    link->applySettings(settings);
 }
 
 // Exactly one result per transaction, and nothing after it.
@@ -436,6 +437,25 @@ void TestLinkSim::lateReplyTimesOutOnce()
     QTest::qWait(3500); // the late reply has gone out by now
     const HartResult after = command(CmdReadDynamicVars, {});
     QVERIFY2(after.ok, qPrintable(after.message));
+}
+
+void TestLinkSim::commandZeroAnsweredAsAnotherCommand()
+{
+    // New settings forget the long address but keep its bytes, so the long command-3 reply
+    // of this device to command 0 passes the address test.
+    startSim({ QStringLiteral("--fast") });
+    QVERIFY(commandZero().ok);
+    link->applySettings(settings);
+    QVERIFY(sim->setFaults({ QStringLiteral("--answer-as"), QStringLiteral("3"),
+        QStringLiteral("--fault-only"), QStringLiteral("0") }));
+    const int before = sim->received().size();
+    const HartResult r = command(CmdReadFinalAssembly, {});
+    QVERIFY(!r.ok);
+    QCOMPARE(r.message, text(ErrCommand));
+    QList<int> commands;
+    for (const WireFrame &frame : sim->requests().mid(before))
+        commands << frame.command;
+    QCOMPARE(commands, (QList<int> { 0, 0 })); // the kept command never goes out
 }
 
 QTEST_MAIN(TestLinkSim)

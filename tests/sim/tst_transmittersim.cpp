@@ -516,24 +516,34 @@ void TestTransmitterSim::badChecksumEveryNthReply()
 void TestTransmitterSim::faultsSpoilReplies_data()
 {
     QTest::addColumn<QStringList>("flags");
+    QTest::addColumn<QByteArray>("request");
     QTest::addColumn<QString>("fault");
-    QTest::newRow("silent") << QStringList { "--silent" } << "silent";
-    QTest::newRow("wrong address") << QStringList { "--wrong-address" } << "wrong address";
-    QTest::newRow("truncate") << QStringList { "--truncate", "7" } << "truncated";
-    QTest::newRow("noise") << QStringList { "--noise", "3" } << "noise";
-    QTest::newRow("chunks") << QStringList { "--chunk", "10", "--chunk-gap", "200" } << "chunks";
+    const QByteArray read16 = longFrame(16);
+    QTest::newRow("silent") << QStringList { "--silent" } << read16 << "silent";
+    QTest::newRow("wrong address") << QStringList { "--wrong-address" } << read16 << "wrong address";
+    QTest::newRow("wrong polling address")
+        << QStringList { "--wrong-address" } << shortFrame(0) << "wrong address";
+    QTest::newRow("truncate") << QStringList { "--truncate", "7" } << read16 << "truncated";
+    QTest::newRow("noise") << QStringList { "--noise", "3" } << read16 << "noise";
+    QTest::newRow("chunks") << QStringList { "--chunk", "10", "--chunk-gap", "200" } << read16 << "chunks";
+    QTest::newRow("144/8 answered as 144/10")
+        << QStringList { "--answer-as", "144/10" } << longFrame(ReadDeviceData, bytes({ Marker, 8 }))
+        << "answered as 144/10";
+    QTest::newRow("command 0 answered as 3")
+        << QStringList { "--answer-as", "3" } << shortFrame(0) << "answered as 3";
 }
 
 void TestTransmitterSim::faultsSpoilReplies()
 {
     QFETCH(QStringList, flags);
+    QFETCH(QByteArray, request);
     QFETCH(QString, fault);
     startSim(QStringList { "--fast" } + flags);
     const QByteArray good = QByteArray(5, char(0xFF)) + QByteArray::fromHex("86110A00002A1005000001E240");
     const QByteArray goodWithChecksum = good + char(xorOf(good.mid(5)));
     QElapsedTimer clock;
     clock.start();
-    port.write(longFrame(16));
+    port.write(request);
     QVERIFY(sim->waitForLog(QStringLiteral("fault: ") + fault));
     if (fault == "silent") {
         QCOMPARE(port.readFor(300), QByteArray());
@@ -541,7 +551,19 @@ void TestTransmitterSim::faultsSpoilReplies()
     } else if (fault == "wrong address") {
         const Reply r = parse(port.readReply());
         QVERIFY(r.valid); // the checksum fits the wrong address
-        QCOMPARE(r.address, QByteArray::fromHex("110A00002B"));
+        QCOMPARE(r.address, QByteArray::fromHex(r.delimiter == 0x86 ? "110A00002B" : "81"));
+    } else if (fault == "answered as 144/10") {
+        const Reply r = parse(port.readReply());
+        QVERIFY(r.valid);
+        QCOMPARE(int(r.command), int(ReadDeviceData));
+        QCOMPARE(r.data, bytes({ Marker, 10, 1, 0 }));
+    } else if (fault == "answered as 3") {
+        const Reply r = parse(port.readReply()); // in the long frame of a command-3 reply
+        QVERIFY(r.valid);
+        QCOMPARE(int(r.delimiter), 0x86);
+        QCOMPARE(r.address, DefaultLongAddress);
+        QCOMPARE(int(r.command), 3);
+        QCOMPARE(r.data.size(), 19);
     } else if (fault == "truncated") {
         QCOMPARE(port.readCount(7), goodWithChecksum.left(7));
         QCOMPARE(port.readFor(200), QByteArray());

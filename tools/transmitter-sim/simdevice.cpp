@@ -43,6 +43,7 @@ const uchar DataMarker = 0xFE;
 const uchar ShortSlaveDelimiter = 0x06;
 const uchar LongSlaveDelimiter = 0x86;
 const uchar PollAddressMask = 0x0F;
+const uchar ShortAddressBase = 0x80;
 const uchar StatusLoopCurrentFixed = 0x08;
 const uchar StatusRefusedTrim = 9; // what the tool reads as "use the check button first"
 const uchar SubStatusOk = 1;
@@ -128,19 +129,41 @@ bool SimDevice::addressedToMe(const RequestFrame &request, QString *why) const
     return same;
 }
 
-DeviceReply SimDevice::handle(const RequestFrame &request, double nowSeconds)
+// The request as the device takes it when it answers another command than the one asked;
+// the reply goes in that command's own frame.
+RequestFrame SimDevice::answeredAs(const RequestFrame &asked, int command, int subCommand) const
+{
+    RequestFrame request = asked;
+    request.command = quint8(command);
+    if (subCommand >= 0) {
+        if (request.data.size() < 2)
+            request.data = QByteArray(2, char(DataMarker));
+        request.data[1] = char(subCommand);
+    }
+    request.longFrame = command != ReadUniqueId;
+    if (request.longFrame && !asked.longFrame)
+        request.longAddress = state.longAddress();
+    if (!request.longFrame && asked.longFrame)
+        request.shortAddress = quint8(ShortAddressBase | state.pollAddress);
+    return request;
+}
+
+DeviceReply SimDevice::handle(
+    const RequestFrame &asked, double nowSeconds, int answerAsCommand, int answerAsSubCommand)
 {
     DeviceReply reply;
     ++state.requests;
-    if (!request.checksumOk) {
+    if (!asked.checksumOk) {
         reply.note = QStringLiteral("checksum wrong, ignored");
         ++state.ignored;
         return reply;
     }
-    if (!addressedToMe(request, &reply.note)) {
+    if (!addressedToMe(asked, &reply.note)) {
         ++state.ignored;
         return reply;
     }
+    const RequestFrame request
+        = answerAsCommand >= 0 ? answeredAs(asked, answerAsCommand, answerAsSubCommand) : asked;
     if (request.command == DeviceReset) {
         state.fixedCurrent = 0.0f;
         ++state.resets;

@@ -35,7 +35,9 @@ public:
     // Status byte of the reply to a sensor-settings write that is taken.
     int sensorWriteStatus = 1;
 
-    DeviceReply handle(const RequestFrame &request, double nowSeconds);
+    // answerAsCommand >= 0: answers as if asked that command (and, for 144/145, that sub-command).
+    DeviceReply handle(const RequestFrame &request, double nowSeconds, int answerAsCommand = -1,
+        int answerAsSubCommand = -1);
     Measurement measure(double nowSeconds) const;
 
     enum ResponseCode {
@@ -48,6 +50,7 @@ public:
 
 private:
     bool addressedToMe(const RequestFrame &request, QString *why) const;
+    RequestFrame answeredAs(const RequestFrame &request, int command, int subCommand) const;
     QByteArray answer(const RequestFrame &request, double nowSeconds, int *responseCode, bool *statusNine);
     QByteArray readDeviceData(const QByteArray &data, double nowSeconds, int *responseCode);
     QByteArray writeDeviceData(const QByteArray &data, double nowSeconds, int *responseCode);

@@ -11,6 +11,7 @@
 
 namespace {
 const uchar Preamble = 0xFF;
+const uchar LongFrameBit = 0x80;
 const int BitsPerCharacter = 11; // start, 8 data, parity, stop
 const qint64 NsPerMs = 1000000;
 const qint64 FrameGapMs = 250; // a request stalled this long is dropped
@@ -126,7 +127,11 @@ void SimLine::onFrame(const RequestFrame &frame)
     }
     const QByteArray oldAddress = device->state.longAddress();
     const int oldPoll = device->state.pollAddress;
-    const DeviceReply reply = device->handle(frame, nowNs() / 1e9);
+    const FaultOptions &f = options.faults;
+    const bool active = faultApplies(frame);
+    const DeviceReply reply = active
+        ? device->handle(frame, nowNs() / 1e9, f.answerAsCommand, f.answerAsSubCommand)
+        : device->handle(frame, nowNs() / 1e9);
     if (!reply.answer) {
         logNote(reply.note);
         writeState();
@@ -136,7 +141,7 @@ void SimLine::onFrame(const RequestFrame &frame)
     qint64 extraNs = 0;
     int chunk = 0;
     QStringList applied;
-    QByteArray bytes = spoil(reply.frame, frame, &extraNs, &chunk, &applied);
+    QByteArray bytes = spoil(reply.frame, active, &extraNs, &chunk, &applied);
     if (!applied.isEmpty()) {
         ++spoilt;
         ++device->state.faults;
@@ -153,21 +158,29 @@ void SimLine::onFrame(const RequestFrame &frame)
     writeState();
 }
 
+bool SimLine::faultApplies(const RequestFrame &request) const
+{
+    const FaultOptions &f = options.faults;
+    return f.any() && f.appliesTo(request.command, request.data)
+        && (f.faultLimit == 0 || spoilt < f.faultLimit);
+}
+
 QByteArray SimLine::spoil(
-    const QByteArray &frame, const RequestFrame &request, qint64 *extraNs, int *chunk, QStringList *applied)
+    const QByteArray &frame, bool active, qint64 *extraNs, int *chunk, QStringList *applied)
 {
     const FaultOptions &f = options.faults;
     QByteArray body = frame;
-    const bool longFrame = request.longFrame;
-    const bool active = f.any() && f.appliesTo(request.command, request.data)
-        && (f.faultLimit == 0 || spoilt < f.faultLimit);
+    const bool longFrame = uchar(body[0]) & LongFrameBit;
     if (active && f.silent) {
         applied->append(QStringLiteral("silent"));
         return QByteArray();
     }
-    if (active && f.wrongAddress && longFrame) {
-        const int lastAddressByte = 5;
-        body[lastAddressByte] = char(uchar(body[lastAddressByte]) ^ 0x01);
+    if (active && f.answerAsCommand >= 0)
+        applied->append(QStringLiteral("answered as ") + f.answerAs());
+    if (active && f.wrongAddress) {
+        // the last long-address byte, or the polling address in a short frame's address byte
+        const int addressByte = longFrame ? 5 : 1;
+        body[addressByte] = char(uchar(body[addressByte]) ^ 0x01);
         uchar x = 0;
         for (int i = 0; i < body.size() - 1; ++i)
             x ^= uchar(body[i]);

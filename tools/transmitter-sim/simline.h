@@ -33,8 +33,9 @@ private:
 
     void onBytes(const QByteArray &bytes);
     void onFrame(const RequestFrame &frame);
-    QByteArray spoil(const QByteArray &frame, const RequestFrame &request, qint64 *extraDelayNs, int *chunk,
-        QStringList *applied);
+    bool faultApplies(const RequestFrame &request) const;
+    QByteArray spoil(
+        const QByteArray &frame, bool active, qint64 *extraDelayNs, int *chunk, QStringList *applied);
     void schedule(const QByteArray &bytes, qint64 startNs, int chunk);
     void flushDue();
     bool replyQueued() const;

@@ -19,12 +19,20 @@ QString FaultOptions::describe() const
         parts << QStringLiteral("noise %1").arg(noise);
     if (lateMs > 0)
         parts << QStringLiteral("late %1 ms").arg(lateMs);
+    if (answerAsCommand >= 0)
+        parts << QStringLiteral("answer as ") + answerAs();
     if (faultLimit > 0)
         parts << QStringLiteral("limit %1").arg(faultLimit);
     if (onlyCommand >= 0)
         parts << (onlySubCommand >= 0 ? QStringLiteral("only %1/%2").arg(onlyCommand).arg(onlySubCommand)
                                       : QStringLiteral("only %1").arg(onlyCommand));
     return parts.isEmpty() ? QStringLiteral("none") : parts.join(QStringLiteral(", "));
+}
+
+QString FaultOptions::answerAs() const
+{
+    return answerAsSubCommand >= 0 ? QStringLiteral("%1/%2").arg(answerAsCommand).arg(answerAsSubCommand)
+                                   : QString::number(answerAsCommand);
 }
 
 bool FaultOptions::appliesTo(int command, const QByteArray &data) const
@@ -102,12 +110,16 @@ bool SimOptions::parse(const QStringList &args, SimOptions *o, QString *error, b
     const QList<QCommandLineOption> faults = {
         { "silent", "Never answer." },
         { "bad-checksum", "Corrupt the checksum of every Nth reply.", "n" },
-        { "wrong-address", "Answer long frames from another long address." },
+        { "wrong-address",
+            "Answer from another address: long frames from another long address, command 0 from another "
+            "polling address." },
         { "truncate", "Send only the first N bytes of each reply.", "n" },
         { "chunk", "Send replies in chunks of N bytes with gaps between them.", "n" },
         { "chunk-gap", "Gap between chunks in ms (default 150).", "ms" },
         { "noise", "Send N noise bytes before the preambles.", "n" },
         { "late", "Answer only after this many ms (requests meanwhile are dropped).", "ms" },
+        { "answer-as", "Answer as if asked this command, e.g. 3 or 144/10 (its own frame: short for 0).",
+            "cmd[/sub]" },
         { "fault-limit", "Spoil only the first K replies (default 0: all).", "k" },
         { "fault-only", "Spoil only replies to this command, e.g. 13 or 144/10.", "cmd[/sub]" },
     };
@@ -171,6 +183,7 @@ bool SimOptions::parse(const QStringList &args, SimOptions *o, QString *error, b
         || !toInt(p, "chunk-gap", 0, 60000, &n.faults.chunkGapMs, error)
         || !toInt(p, "noise", 1, 1000, &n.faults.noise, error)
         || !toInt(p, "late", 0, 600000, &n.faults.lateMs, error)
+        || !toCommand(p, "answer-as", &n.faults.answerAsCommand, &n.faults.answerAsSubCommand, error)
         || !toInt(p, "fault-limit", 0, 1000000, &n.faults.faultLimit, error)
         || !toCommand(p, "fault-only", &n.faults.onlyCommand, &n.faults.onlySubCommand, error))
         return false;

@@ -27,6 +27,9 @@ struct FaultOptions
     int chunkGapMs = 150;
     int noise = 0;
     int lateMs = 0;
+    // Answer as if the request were this command (and, for 144/145, this sub-command); -1: as asked.
+    int answerAsCommand = -1;
+    int answerAsSubCommand = -1;
     int faultLimit = 0;
     // Only replies to this command (and, for 144/145, this sub-command) are spoilt; -1: all.
     int onlyCommand = -1;
@@ -35,9 +38,10 @@ struct FaultOptions
     bool any() const
     {
         return silent || badChecksumEvery > 0 || wrongAddress || truncateTo >= 0 || chunkSize > 0 || noise > 0
-            || lateMs > 0;
+            || lateMs > 0 || answerAsCommand >= 0;
     }
     bool appliesTo(int command, const QByteArray &data) const;
+    QString answerAs() const; // "3" or "144/10"
     QString describe() const;
 };
 
