@@ -168,7 +168,8 @@ void MainWindow::showInitReport()
 
 void MainWindow::finishDownloadStep(const HartResult &result)
 {
-    const int code = PendingRequest;
+    // Stop communication clears the code of the step in flight: its reply is still that step's.
+    const int code = PendingRequest == ReqIdle ? downloadStep : PendingRequest;
     if (code > DownloadLastStep || code < 0) {
         // A product-information or device-number read ran between two steps.
         ui->label_Status->setText(tr(" 准备就绪..."));

@@ -198,6 +198,8 @@ private slots:
     void invalidAddressEndsWithoutReport();
     void armedAgainWhileStepZeroRuns();
     void productInformationBetweenSteps();
+    void stopCommunicationDuringStep_data();
+    void stopCommunicationDuringStep();
     void saveAndReadThroughRestart();
     void firstStartAllZeroSet();
 
@@ -589,6 +591,44 @@ void TestInitValues::productInformationBetweenSteps()
     QCOMPARE(boxes->boxes.size(), 2);
     QCOMPARE(reports, 1);
     QCOMPARE(sim->requests().size(), framesBefore + 1);
+}
+
+void TestInitValues::stopCommunicationDuringStep_data()
+{
+    QTest::addColumn<QString>("stepStatus");
+    QTest::addColumn<QStringList>("simArguments");
+    QTest::addColumn<int>("redLine"); // -1: every line black
+
+    QTest::newRow("device number") << SerialIdStepStatus << QStringList() << -1;
+    QTest::newRow("sensor status 2") << QStringLiteral(" 传感器设置修改中,请等待...")
+                                     << QStringList { QStringLiteral("--sensor-status"), QStringLiteral("2") }
+                                     << 1;
+}
+
+// Stop communication clears the request code of the step in flight; its reply is still judged as
+// that step's reply.
+void TestInitValues::stopCommunicationDuringStep()
+{
+    QFETCH(QString, stepStatus);
+    QFETCH(QStringList, simArguments);
+    QFETCH(int, redLine);
+
+    TestConfig::writeStore(storeWith({ { 0, productionSet() } }));
+    startSim(simArguments);
+    startWindow();
+
+    child<QPushButton>("pushButton_DownInitialization")->click();
+    // The step waits 1000 ms in the link before its frame goes out.
+    QTRY_COMPARE_WITH_TIMEOUT(status(), stepStatus, DownloadTimeoutMs);
+    child<QAction>("actionStopConnect")->trigger();
+    QCOMPARE(status(), Ready);
+    QTRY_COMPARE_WITH_TIMEOUT(reports, 1, DownloadTimeoutMs);
+
+    for (int i = 0; i < LineCount; ++i)
+        QCOMPARE(reportStyles.value(i), i == redLine ? Red : Black);
+    QCOMPARE(quint32(sim->state().value(QLatin1String("deviceId")).toInt()), StartCounter);
+    QCOMPARE(text("lineEdit_SerialId_Ini"), QString::number(StartCounter + 1));
+    QCOMPARE(TestConfig::readStore().value(QStringLiteral("SerialId")).toUInt(), StartCounter + 1);
 }
 
 void TestInitValues::saveAndReadThroughRestart()
