@@ -315,6 +315,12 @@ void TestSensorInfo::sensorWriteChecks_data()
         << "x"
         << "1.0" << QStringLiteral("偏移值数据有误!              ") << QStringLiteral("lineEdit_SensorOffset")
         << QByteArray() << 0 << 0.0f << "1.0";
+    QTest::newRow("offset beyond float")
+        << 1 << 0 << "600"
+        << "0"
+        << "1e39"
+        << "1.0" << QStringLiteral("偏移值数据有误!              ") << QStringLiteral("lineEdit_SensorOffset")
+        << QByteArray() << 0 << 0.0f << "1.0";
     QTest::newRow("damping not a number")
         << 1 << 0 << "600"
         << "0"
@@ -503,6 +509,8 @@ void TestSensorInfo::alarmWrite_data()
                         << "22" << range;
     QTest::newRow("empty") << write << ""
                            << "" << QStringLiteral("报警输出数据有误!           ");
+    QTest::newRow("beyond float") << write << "1e39"
+                                  << "1e39" << QStringLiteral("报警输出数据有误!           ");
     QTest::newRow("preset 3.8") << QStringLiteral("pushButton_Alarm_39mA") << "12"
                                 << "3.8" << QString();
     QTest::newRow("preset 21.0") << QStringLiteral("pushButton_Alarm_210mA") << ""

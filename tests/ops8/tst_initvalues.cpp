@@ -758,6 +758,17 @@ void TestInitValues::firstStartAllZeroSet()
     for (const char *edit : { "lineEdit_A1_0ohm", "lineEdit_A1_200ohm", "lineEdit_A1_400ohm",
              "lineEdit_A1_Zero", "lineEdit_A2_N10mA", "lineEdit_A2_P75mA", "lineEdit_CjcZero" })
         QCOMPARE(text(edit), QStringLiteral("0.0"));
+
+    // Saved again: a number whose float is not finite is stored as 0, as a text that is no number.
+    setText("lineEdit_SensorOffset", QStringLiteral("1e39"));
+    setText("lineEdit_Alarm", QStringLiteral("inf"));
+    setText("lineEdit_CjcZero", QStringLiteral("nan"));
+    setText("lineEdit_SensorFull", QStringLiteral("-1e39"));
+    setText("lineEdit_SensorZero", QStringLiteral("x"));
+    child<QPushButton>("pushButton_SaveInitialization")->click();
+    const QVariantMap saved = TestConfig::readStore();
+    for (const char *key : { "SensorOffset0", "Alarm0", "CjcZero0", "SensorFull0", "SensorZero0" })
+        QVERIFY2(sameFloat(saved.value(QString::fromLatin1(key)).toFloat(), 0.0f), key);
 }
 
 QTEST_MAIN(TestInitValues)
