@@ -181,6 +181,20 @@ QString jsonText(const QJsonObject &o, const char *key)
     return o.value(QLatin1String(key)).toString().trimmed();
 }
 
+// "145/4/1": the command, for 144 and 145 the sub-command, for calibration data the set.
+QString frameName(const WireFrame &frame)
+{
+    QString name = QString::number(frame.command);
+    const bool device = frame.command == CmdReadDeviceData || frame.command == CmdWriteDeviceData;
+    if (device && frame.data.size() >= 2) {
+        const uchar sub = uchar(frame.data.at(1));
+        name += QLatin1Char('/') + QString::number(sub);
+        if (sub == SubCalibrationData && frame.data.size() >= 3)
+            name += QLatin1Char('/') + QString::number(uchar(frame.data.at(2)));
+    }
+    return name;
+}
+
 } // namespace
 
 class TestInitValues : public QObject
@@ -324,6 +338,35 @@ void TestInitValues::fullDownloadRoundTrip()
     QCOMPARE(status(), Ready);
     QCOMPARE(text("lineEdit_SerialId_Ini"), QString::number(StartCounter + 1));
     QCOMPARE(TestConfig::readStore().value(QStringLiteral("SerialId")).toUInt(), StartCounter + 1);
+
+    // The fourteen steps in order, after the command 0 that learns the long address.
+    QStringList names;
+    for (const WireFrame &frame : sim->requests())
+        names << frameName(frame);
+    QCOMPARE(names,
+        QStringList({ "0", "145/7", "40", "145/1", "18", "17", "19", "145/4/0", "145/4/1", "145/5", "145/8",
+            "145/10", "40", "145/9", "0" }));
+    // Steps 0 to 12, the long frames, each wait at least 1000 ms in the link after the reply before them.
+    QList<double> replies; // simulator clock of each reply, from the frame log "<seconds> tx <bytes>"
+    for (const QString &line : sim->logLines()) {
+        const QStringList words = line.simplified().split(QLatin1Char(' '));
+        if (words.size() >= 2 && words.at(1) == QLatin1String("tx"))
+            replies << words.at(0).toDouble();
+    }
+    int delayed = 0;
+    for (const WireFrame &frame : sim->requests()) {
+        if (!frame.longFrame)
+            continue;
+        double replyBefore = -1;
+        for (double at : replies) {
+            if (at < frame.seconds)
+                replyBefore = at;
+        }
+        QVERIFY2(replyBefore >= 0 && frame.seconds - replyBefore >= 1.0,
+            qPrintable(frameName(frame) + QStringLiteral(" %1 s after").arg(frame.seconds - replyBefore)));
+        ++delayed;
+    }
+    QCOMPARE(delayed, 13);
 
     // The simulator's own memory holds every value of the set.
     const QJsonObject s = sim->state();

@@ -334,6 +334,8 @@ void TestWindowStartup::modeActions()
     trigger("actionTowLine");
     QVERIFY(!hart->isChecked() && twoWire->isChecked());
     QCOMPARE(window->windowTitle(), TwoWireTitle);
+    // The choice is stored only when the window closes.
+    QCOMPARE(TestConfig::readStore().value(QStringLiteral("Model")).toInt(), 0);
 
     // Choosing the active mode again keeps it checked.
     trigger("actionTowLine");
@@ -350,9 +352,9 @@ void TestWindowStartup::modeActions()
     trigger("actionHART");
     QVERIFY(hart->isChecked() && !twoWire->isChecked());
     QCOMPARE(window->windowTitle(), HartTitle);
-    QCOMPARE(TestConfig::readStore().value(QStringLiteral("Model")).toInt(), 0);
 
     trigger("actionTowLine");
+    QCOMPARE(TestConfig::readStore().value(QStringLiteral("Model")).toInt(), 0);
     delete window;
     window = nullptr;
     QCOMPARE(TestConfig::readStore().value(QStringLiteral("Model")).toInt(), 1);
