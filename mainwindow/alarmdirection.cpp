@@ -1,9 +1,8 @@
 #include "mainwindow/mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "mainwindow/hartformats.h"
 #include "mainwindow/requestcodes.h"
-
-#include <QtMath>
 
 namespace {
 
@@ -45,16 +44,14 @@ void MainWindow::on_pushButton_Alarm_Write_clicked()
         return;
     QVector<HartDataItem> items { HartDataItem::byte(DeviceDataMarker), HartDataItem::byte(SubAlarmCurrent) };
 
-    bool ok = false;
-    const double typed = ui->lineEdit_Alarm->text().toDouble(&ok);
-    // NaN would pass both comparisons below: it counts as not a number.
-    if (!ok || qIsNaN(typed)) {
+    // NaN would pass both comparisons below: it counts as not a number, as any non-finite float.
+    float value = 0;
+    if (!toWireFloat(ui->lineEdit_Alarm->text(), &value)) {
         ui->lineEdit_Alarm->setFocus();
         ui->label_Status->setText(tr(" 准备就绪..."));
         warn(tr("报警输出数据有误!           "));
         return;
     }
-    const float value = float(typed);
     if (value < AlarmLowest || value > AlarmHighest) {
         ui->lineEdit_Alarm->setFocus();
         ui->label_Status->setText(tr(" 准备就绪..."));

@@ -19,9 +19,12 @@ enum CalibrationPhase { PhaseCollect = 0, PhaseReadBack = 1 };
 const int ProcessValueItems = 6;
 const int ProcessValueDecimals[ProcessValueItems] = { 2, 1, 3, 2, 1, 2 };
 
+// The edit's number as it goes on the wire; checkNumberEdit has accepted it.
 HartDataItem floatOf(const QLineEdit *edit)
 {
-    return HartDataItem::real(float(edit->text().toDouble()));
+    float value = 0;
+    toWireFloat(edit->text(), &value);
+    return HartDataItem::real(value);
 }
 
 // Shows float item index of the result in edit; nothing when the result is shorter.
@@ -128,9 +131,7 @@ void MainWindow::on_pushButton_R_Clean_clicked()
 
 bool MainWindow::checkNumberEdit(QLineEdit *edit)
 {
-    bool ok = false;
-    edit->text().toDouble(&ok);
-    if (ok)
+    if (toWireFloat(edit->text(), nullptr))
         return true;
     edit->setFocus();
     ui->label_Status->setText(tr(" 准备就绪..."));

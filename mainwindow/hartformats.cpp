@@ -2,7 +2,9 @@
 #include "sensortypes.h"
 
 #include <QtGlobal>
+#include <QtNumeric>
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -13,6 +15,9 @@ const uchar LowerCaseLast = 0x7F;
 const uchar CaseDistance = 0x20;
 const int FirstPrintableCode = 32;
 const int CodeToLetters = 64;
+// Doubles of this magnitude and above round to an infinite float: the largest float plus half
+// the spacing of floats there.
+const double FloatOverflowMagnitude = std::ldexp(2.0 - std::ldexp(1.0, -24), 127);
 
 HartDataItem byteItem(uint b)
 {
@@ -44,6 +49,33 @@ bool isLeapYear(int year)
 }
 
 } // namespace
+
+bool parseOperatorNumber(const QString &text, double *value)
+{
+    bool ok = false;
+    const double number = text.toDouble(&ok);
+    if (!ok || !qIsFinite(number))
+        return false;
+    if (value)
+        *value = number;
+    return true;
+}
+
+bool toWireFloat(double number, float *value)
+{
+    // Tested before the cast: also false for NaN.
+    if (!(std::fabs(number) < FloatOverflowMagnitude))
+        return false;
+    if (value)
+        *value = float(number);
+    return true;
+}
+
+bool toWireFloat(const QString &text, float *value)
+{
+    double number = 0;
+    return parseOperatorNumber(text, &number) && toWireFloat(number, value);
+}
 
 int packedAsciiSize(int chars)
 {

@@ -36,6 +36,14 @@ const int DownloadLastStep = 13;
 const float DownloadFixedCurrentMa = 12.0f;
 const float DownloadFixedCurrentOff = 0.0f;
 
+// An operator's number: the text read as a double; false for a text that is not a number and for
+// NaN and infinity typed as text.
+bool parseOperatorNumber(const QString &text, double *value);
+// The single float that goes on the wire for an operator's number; false, with nothing written,
+// when that float is not finite (NaN, infinity, or a number beyond the float range).
+bool toWireFloat(double number, float *value);
+bool toWireFloat(const QString &text, float *value);
+
 // Bytes needed for a packed-ASCII field of the given number of characters (3 per 4).
 int packedAsciiSize(int chars);
 // Packs text into a field of chars characters (8, 16 or 32): blank-filled, upper-cased,

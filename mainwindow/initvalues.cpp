@@ -28,6 +28,13 @@ int recordIndex(int comboIndex)
     return comboIndex >= 0 && comboIndex < InitRecordCount ? comboIndex : 0;
 }
 
+// A text that is not a number, or whose float is not finite, is stored as 0.
+float storedFloat(const QLineEdit *edit)
+{
+    float value = 0.0f;
+    return toWireFloat(edit->text(), &value) ? value : 0.0f;
+}
+
 QString fixed(float value, int decimals)
 {
     return QString::number(double(value), 'f', decimals);
@@ -41,13 +48,13 @@ void MainWindow::on_pushButton_SaveInitialization_clicked()
     const QDate date = ui->dateEdit_InfoDate->date();
 
     r.sensorType = ui->comboBox_SensorType->currentIndex();
-    r.zero = ui->lineEdit_SensorZero->text().toFloat();
-    r.full = ui->lineEdit_SensorFull->text().toFloat();
-    r.offset = ui->lineEdit_SensorOffset->text().toFloat();
+    r.zero = storedFloat(ui->lineEdit_SensorZero);
+    r.full = storedFloat(ui->lineEdit_SensorFull);
+    r.offset = storedFloat(ui->lineEdit_SensorOffset);
     r.unit = ui->comboBox_SensorUnit->currentIndex();
     r.wiring = ui->comboBox_SensorLine->currentIndex();
-    r.damping = ui->lineEdit_SensorDump->text().toFloat();
-    r.alarm = ui->lineEdit_Alarm->text().toFloat();
+    r.damping = storedFloat(ui->lineEdit_SensorDump);
+    r.alarm = storedFloat(ui->lineEdit_Alarm);
     r.currDir = ui->comboBox_Curr_Dir->currentIndex();
     r.year = date.year();
     r.month = date.month();
@@ -56,13 +63,13 @@ void MainWindow::on_pushButton_SaveInitialization_clicked()
     r.descriptor = ui->lineEdit_InfoDepict->text();
     r.message = ui->lineEdit_Information->text();
     r.finalId = ui->lineEdit_FinalId->text().toInt(nullptr, 10);
-    r.r0Ohm = ui->lineEdit_A1_0ohm->text().toFloat();
-    r.r200Ohm = ui->lineEdit_A1_200ohm->text().toFloat();
-    r.r400Ohm = ui->lineEdit_A1_400ohm->text().toFloat();
-    r.rZero = ui->lineEdit_A1_Zero->text().toFloat();
-    r.vMinus10mV = ui->lineEdit_A2_N10mA->text().toFloat();
-    r.v75mV = ui->lineEdit_A2_P75mA->text().toFloat();
-    r.cjcZero = ui->lineEdit_CjcZero->text().toFloat();
+    r.r0Ohm = storedFloat(ui->lineEdit_A1_0ohm);
+    r.r200Ohm = storedFloat(ui->lineEdit_A1_200ohm);
+    r.r400Ohm = storedFloat(ui->lineEdit_A1_400ohm);
+    r.rZero = storedFloat(ui->lineEdit_A1_Zero);
+    r.vMinus10mV = storedFloat(ui->lineEdit_A2_N10mA);
+    r.v75mV = storedFloat(ui->lineEdit_A2_P75mA);
+    r.cjcZero = storedFloat(ui->lineEdit_CjcZero);
 
     saveSettings();
 }
@@ -168,7 +175,8 @@ void MainWindow::showInitReport()
 
 void MainWindow::finishDownloadStep(const HartResult &result)
 {
-    const int code = PendingRequest;
+    // Stop communication clears the code of the step in flight: its reply is still that step's.
+    const int code = PendingRequest == ReqIdle ? downloadStep : PendingRequest;
     if (code > DownloadLastStep || code < 0) {
         // A product-information or device-number read ran between two steps.
         ui->label_Status->setText(tr(" 准备就绪..."));

@@ -1,6 +1,7 @@
 #include "mainwindow/mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "mainwindow/hartformats.h"
 #include "mainwindow/requestcodes.h"
 
 namespace {
@@ -43,21 +44,25 @@ void MainWindow::on_pushButton_CurrSend_clicked()
         }
     }
     if (!chosen && ui->radioButton_CurrOther->isChecked()) {
-        bool ok = false;
-        const double typed = ui->lineEdit_CurrOther->text().toDouble(&ok);
-        if (!ok) {
+        const auto refuse = [this](const QString &text) {
             ui->lineEdit_CurrOther->setFocus();
             ui->label_Status->setText(tr(" 准备就绪..."));
-            warn(tr("常值电流数据有误!           "));
+            warn(text);
+        };
+        // NaN would pass the range test: it counts as not a number, as any non-finite float.
+        double typed = 0;
+        if (!parseOperatorNumber(ui->lineEdit_CurrOther->text(), &typed)) {
+            refuse(tr("常值电流数据有误!           "));
             return;
         }
         if (typed < FixedCurrentLowest || typed > FixedCurrentHighest) {
-            ui->lineEdit_CurrOther->setFocus();
-            ui->label_Status->setText(tr(" 准备就绪..."));
-            warn(tr("常值电流不在(3.8-20.8)范围内!"));
+            refuse(tr("常值电流不在(3.8-20.8)范围内!"));
             return;
         }
-        current = float(typed);
+        if (!toWireFloat(typed, &current)) {
+            refuse(tr("常值电流数据有误!           "));
+            return;
+        }
         chosen = true;
     }
     if (!chosen)

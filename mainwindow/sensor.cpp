@@ -1,10 +1,9 @@
 #include "mainwindow/mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "mainwindow/hartformats.h"
 #include "mainwindow/requestcodes.h"
 #include "mainwindow/sensortypes.h"
-
-#include <QtMath>
 
 namespace {
 
@@ -23,17 +22,6 @@ enum SensorReplyItem {
     SensorReplyDamping = 6,
     SensorReplyItems = 7
 };
-
-// NaN and infinity count as "not a number": they must never reach the transmitter.
-bool parseNumber(const QString &text, double *value)
-{
-    bool ok = false;
-    const double v = text.toDouble(&ok);
-    if (!ok || !qIsFinite(v))
-        return false;
-    *value = v;
-    return true;
-}
 
 QString fixed(double value, int decimals)
 {
@@ -79,13 +67,13 @@ void MainWindow::on_comboBox_SensorUnit_currentIndexChanged(int index)
     double offset = 0;
     QLineEdit *failed = nullptr;
     QString text;
-    if (!parseNumber(ui->lineEdit_SensorZero->text(), &zero)) {
+    if (!parseOperatorNumber(ui->lineEdit_SensorZero->text(), &zero)) {
         failed = ui->lineEdit_SensorZero;
         text = tr("零点数据有误!              ");
-    } else if (!parseNumber(ui->lineEdit_SensorFull->text(), &full)) {
+    } else if (!parseOperatorNumber(ui->lineEdit_SensorFull->text(), &full)) {
         failed = ui->lineEdit_SensorFull;
         text = tr("满点数据有误!              ");
-    } else if (!parseNumber(ui->lineEdit_SensorOffset->text(), &offset)) {
+    } else if (!parseOperatorNumber(ui->lineEdit_SensorOffset->text(), &offset)) {
         failed = ui->lineEdit_SensorOffset;
         text = tr("偏移值数据有误!              ");
     }
@@ -134,48 +122,66 @@ void MainWindow::on_pushButton_SensorEdit_clicked()
         ui->label_Status->setText(tr(" 准备就绪..."));
         warn(text);
     };
+    // Each float is checked as it goes on the wire: one that is not finite is not a number.
+    const auto appendFloat = [&items, &refuse](double value, QLineEdit *edit, const QString &notANumber) {
+        float wire = 0;
+        if (!toWireFloat(value, &wire)) {
+            refuse(edit, notANumber);
+            return false;
+        }
+        items.append(HartDataItem::real(wire));
+        return true;
+    };
 
+    const QString fullWrong = tr("满点数据有误!              ");
     double full = 0;
-    if (!parseNumber(ui->lineEdit_SensorFull->text(), &full)) {
-        refuse(ui->lineEdit_SensorFull, tr("满点数据有误!              "));
+    if (!parseOperatorNumber(ui->lineEdit_SensorFull->text(), &full)) {
+        refuse(ui->lineEdit_SensorFull, fullWrong);
         return;
     }
     if (!sensorValueInRange(type, link->unitToCelsius(unit, full))) {
         refuse(ui->lineEdit_SensorFull, tr("满点数据范围有误(%1-%2)!").arg(lower).arg(upper));
         return;
     }
-    items.append(HartDataItem::real(float(full)));
+    if (!appendFloat(full, ui->lineEdit_SensorFull, fullWrong))
+        return;
 
+    const QString zeroWrong = tr("零点数据有误!              ");
     double zero = 0;
-    if (!parseNumber(ui->lineEdit_SensorZero->text(), &zero)) {
-        refuse(ui->lineEdit_SensorZero, tr("零点数据有误!              "));
+    if (!parseOperatorNumber(ui->lineEdit_SensorZero->text(), &zero)) {
+        refuse(ui->lineEdit_SensorZero, zeroWrong);
         return;
     }
     if (!sensorValueInRange(type, link->unitToCelsius(unit, zero))) {
         refuse(ui->lineEdit_SensorZero, tr("零点数据范围有误(%1-%2)!").arg(lower).arg(upper));
         return;
     }
-    items.append(HartDataItem::real(float(zero)));
+    if (!appendFloat(zero, ui->lineEdit_SensorZero, zeroWrong))
+        return;
 
+    const QString offsetWrong = tr("偏移值数据有误!              ");
     double offset = 0;
-    if (!parseNumber(ui->lineEdit_SensorOffset->text(), &offset)) {
-        refuse(ui->lineEdit_SensorOffset, tr("偏移值数据有误!              "));
+    if (!parseOperatorNumber(ui->lineEdit_SensorOffset->text(), &offset)) {
+        refuse(ui->lineEdit_SensorOffset, offsetWrong);
         return;
     }
-    items.append(HartDataItem::real(float(offset)));
+    if (!appendFloat(offset, ui->lineEdit_SensorOffset, offsetWrong))
+        return;
 
     items.append(HartDataItem::byte(uint(sensorWiringByte(ui->comboBox_SensorLine->currentIndex()))));
 
+    const QString dampingWrong = tr("阻尼时间数据有误!           ");
     double damping = 0;
-    if (!parseNumber(ui->lineEdit_SensorDump->text(), &damping)) {
-        refuse(ui->lineEdit_SensorDump, tr("阻尼时间数据有误!           "));
+    if (!parseOperatorNumber(ui->lineEdit_SensorDump->text(), &damping)) {
+        refuse(ui->lineEdit_SensorDump, dampingWrong);
         return;
     }
     if (damping < DampingMin || damping > DampingMax) {
         damping = DampingDefault;
         ui->lineEdit_SensorDump->setText(fixed(damping, DampingDecimals));
     }
-    items.append(HartDataItem::real(float(damping)));
+    if (!appendFloat(damping, ui->lineEdit_SensorDump, dampingWrong))
+        return;
 
     sendRequest(CmdWriteDeviceData, items, ReqSensorWrite, tr(" 传感器设置修改中,请等待..."));
 }

@@ -1,6 +1,7 @@
 #include "mainwindow/mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "mainwindow/hartformats.h"
 #include "mainwindow/requestcodes.h"
 
 namespace {
@@ -69,16 +70,15 @@ void MainWindow::trimCurrent(QLineEdit *edit, uchar command, const QString &inva
 {
     if (busyAfterStop())
         return;
-    bool ok = false;
-    const double measured = edit->text().toDouble(&ok);
-    if (!ok) {
+    float measured = 0;
+    if (!toWireFloat(edit->text(), &measured)) {
         edit->setFocus();
         ui->label_Status->setText(tr(" 准备就绪..."));
         warn(invalidText);
         return;
     }
-    sendRequest(command, { HartDataItem::real(float(measured)) }, ReqCurrentTrim,
-        tr(" 电流输出校准修改中,请等待..."));
+    sendRequest(
+        command, { HartDataItem::real(measured) }, ReqCurrentTrim, tr(" 电流输出校准修改中,请等待..."));
 }
 
 void MainWindow::on_pushButton_Curr_20mA_Check_clicked()
@@ -133,15 +133,14 @@ void MainWindow::on_pushButton_CJC_Edit_clicked()
     if (busyAfterStop())
         return;
     QVector<HartDataItem> items { HartDataItem::byte(DeviceDataMarker), HartDataItem::byte(SubCjc) };
-    bool ok = false;
-    const double zero = ui->lineEdit_CjcZero->text().toDouble(&ok);
-    if (!ok) {
+    float zero = 0;
+    if (!toWireFloat(ui->lineEdit_CjcZero->text(), &zero)) {
         ui->lineEdit_CjcZero->setFocus();
         ui->label_Status->setText(tr(" 准备就绪..."));
         warn(tr("冷端温度数据有误!          "));
         return;
     }
-    items.append(HartDataItem::real(float(zero)));
+    items.append(HartDataItem::real(zero));
     sendRequest(CmdWriteDeviceData, items, ReqCjcWrite, tr(" 冷端温度校验中,请等待..."));
 }
 

@@ -91,6 +91,8 @@ private slots:
     void dateBytes();
     void dateFromBytes_data();
     void dateFromBytes();
+    void toWireFloat_data();
+    void toWireFloat();
     void finalAssemblyFromText_data();
     void finalAssemblyFromText();
     void finalAssemblyFromRecord_data();
@@ -256,6 +258,53 @@ void TestHartFormats::dateFromBytes()
     QFETCH(QDate, date);
 
     QCOMPARE(::dateFromBytes(uchar(day), uchar(month), uchar(yearByte)), date);
+}
+
+void TestHartFormats::toWireFloat_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("wire"); // the float's bytes; empty: refused as not a number
+
+    QTest::newRow("3.8") << QStringLiteral("3.8") << "40 73 33 33";
+    QTest::newRow("blanks around") << QStringLiteral(" 400 ") << "43 C8 00 00";
+    QTest::newRow("minus zero") << QStringLiteral("-0") << "80 00 00 00";
+    QTest::newRow("below the smallest float") << QStringLiteral("1e-50") << "00 00 00 00";
+    QTest::newRow("largest float") << QStringLiteral("3.4028234663852886e38") << "7F 7F FF FF";
+    QTest::newRow("rounds down to the largest") << QStringLiteral("3.4028235677973362e38") << "7F 7F FF FF";
+    QTest::newRow("rounds up to infinity") << QStringLiteral("3.4028235677973366e38") << "";
+    QTest::newRow("1e39") << QStringLiteral("1e39") << "";
+    QTest::newRow("-1e39") << QStringLiteral("-1e39") << "";
+    QTest::newRow("1e308") << QStringLiteral("1e308") << "";
+    QTest::newRow("inf") << QStringLiteral("inf") << "";
+    QTest::newRow("-inf") << QStringLiteral("-inf") << "";
+    QTest::newRow("nan") << QStringLiteral("nan") << "";
+    QTest::newRow("empty") << QString() << "";
+    QTest::newRow("decimal comma") << QStringLiteral("7,5") << "";
+}
+
+void TestHartFormats::toWireFloat()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, wire);
+
+    float value = 1.0f;
+    const bool ok = ::toWireFloat(text, &value);
+    QCOMPARE(ok, !wire.isEmpty());
+    if (!ok) {
+        QCOMPARE(value, 1.0f); // nothing written
+        return;
+    }
+    quint32 bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    QCOMPARE(QStringLiteral("%1").arg(bits, 8, 16, QLatin1Char('0')).toUpper(),
+        QString(wire).remove(QLatin1Char(' ')));
+
+    // The number's own overload agrees with the text's.
+    double number = 0;
+    QVERIFY(parseOperatorNumber(text, &number));
+    float fromNumber = 0;
+    QVERIFY(::toWireFloat(number, &fromNumber));
+    QVERIFY(std::memcmp(&fromNumber, &value, sizeof value) == 0);
 }
 
 void TestHartFormats::finalAssemblyFromText_data()

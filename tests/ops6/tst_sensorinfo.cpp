@@ -229,12 +229,13 @@ void TestSensorInfo::sensorWriteChecks_data()
     QTest::addColumn<QString>("zero");
     QTest::addColumn<QString>("offset");
     QTest::addColumn<QString>("damping");
-    QTest::addColumn<QString>("warning"); // empty: sent
+    QTest::addColumn<QString>("warning"); // empty: none
     QTest::addColumn<QString>("focus");
-    QTest::addColumn<QByteArray>("sentHead"); // type, unit code
+    QTest::addColumn<QByteArray>("sentHead"); // type, unit code; empty: nothing sent
     QTest::addColumn<int>("sentWiring");
     QTest::addColumn<float>("sentDamping");
     QTest::addColumn<QString>("dampingAfter");
+    QTest::addColumn<int>("replyStatus"); // status byte of the transmitter's reply
 
     const QString none;
     const QString fullEdit = QStringLiteral("lineEdit_SensorFull");
@@ -245,87 +246,104 @@ void TestSensorInfo::sensorWriteChecks_data()
     QTest::newRow("Pt100 full 850") << 1 << 0 << "850"
                                     << "0"
                                     << "0"
-                                    << "1.0" << none << none << pt100C << 1 << 1.0f << "1.0";
+                                    << "1.0" << none << none << pt100C << 1 << 1.0f << "1.0" << 1;
     QTest::newRow("Pt100 full 850.01")
         << 1 << 0 << "850.01"
         << "0"
         << "0"
-        << "1.0" << pt100Full << fullEdit << QByteArray() << 0 << 0.0f << "1.0";
+        << "1.0" << pt100Full << fullEdit << QByteArray() << 0 << 0.0f << "1.0" << 1;
     QTest::newRow("Pt100 zero -200.5") << 1 << 0 << "600"
                                        << "-200.5"
                                        << "0"
                                        << "1.0" << QStringLiteral("零点数据范围有误(-200-850)!") << zeroEdit
-                                       << QByteArray() << 0 << 0.0f << "1.0";
+                                       << QByteArray() << 0 << 0.0f << "1.0" << 1;
     QTest::newRow("Pt100 F full 1600")
         << 1 << 1 << "1600"
         << "32"
         << "32"
-        << "1.0" << pt100Full << fullEdit << QByteArray() << 0 << 0.0f << "1.0";
-    QTest::newRow("Pt100 F full 1500") << 1 << 1 << "1500"
-                                       << "32"
-                                       << "32"
-                                       << "1.0" << none << none << hexBytes("0121") << 1 << 1.0f << "1.0";
+        << "1.0" << pt100Full << fullEdit << QByteArray() << 0 << 0.0f << "1.0" << 1;
+    QTest::newRow("Pt100 F full 1500")
+        << 1 << 1 << "1500"
+        << "32"
+        << "32"
+        << "1.0" << none << none << hexBytes("0121") << 1 << 1.0f << "1.0" << 1;
     QTest::newRow("Cu50 lower limit") << 0 << 0 << "150"
                                       << "-50"
                                       << "0"
-                                      << "1.0" << none << none << hexBytes("0020") << 1 << 1.0f << "1.0";
+                                      << "1.0" << none << none << hexBytes("0020") << 1 << 1.0f << "1.0" << 1;
     QTest::newRow("damping 7") << 1 << 0 << "600"
                                << "0"
                                << "0"
-                               << "7" << none << none << pt100C << 1 << 1.0f << "1.0";
+                               << "7" << none << none << pt100C << 1 << 1.0f << "1.0" << 1;
     QTest::newRow("damping -0.5") << 1 << 0 << "600"
                                   << "0"
                                   << "0"
-                                  << "-0.5" << none << none << pt100C << 1 << 1.0f << "1.0";
+                                  << "-0.5" << none << none << pt100C << 1 << 1.0f << "1.0" << 1;
     QTest::newRow("damping 5") << 1 << 0 << "600"
                                << "0"
                                << "0"
-                               << "5" << none << none << pt100C << 1 << 5.0f << "5";
+                               << "5" << none << none << pt100C << 1 << 5.0f << "5" << 1;
     QTest::newRow("Type K wiring byte 1") << 5 << 0 << "1000"
                                           << "0"
                                           << "0"
-                                          << "0" << none << none << hexBytes("0520") << 1 << 0.0f << "0";
+                                          << "0" << none << none << hexBytes("0520") << 1 << 0.0f << "0" << 1;
     QTest::newRow("0...400R in ohm") << 10 << 4 << "400"
                                      << "0"
                                      << "0"
-                                     << "1.0" << none << none << hexBytes("0A24") << 1 << 1.0f << "1.0";
+                                     << "1.0" << none << none << hexBytes("0A24") << 1 << 1.0f << "1.0" << 1;
     QTest::newRow("0...400R full 400.5") << 10 << 4 << "400.5"
                                          << "0"
                                          << "0"
                                          << "1.0" << QStringLiteral("满点数据范围有误(0-400)!") << fullEdit
-                                         << QByteArray() << 0 << 0.0f << "1.0";
+                                         << QByteArray() << 0 << 0.0f << "1.0" << 1;
     QTest::newRow("full not a number") << 1 << 0 << "abc"
                                        << "0"
                                        << "0"
                                        << "1.0" << QStringLiteral("满点数据有误!              ") << fullEdit
-                                       << QByteArray() << 0 << 0.0f << "1.0";
+                                       << QByteArray() << 0 << 0.0f << "1.0" << 1;
     QTest::newRow("full nan") << 1 << 0 << "nan"
                               << "0"
                               << "0"
                               << "1.0" << QStringLiteral("满点数据有误!              ") << fullEdit
-                              << QByteArray() << 0 << 0.0f << "1.0";
+                              << QByteArray() << 0 << 0.0f << "1.0" << 1;
     QTest::newRow("zero empty") << 1 << 0 << "600"
                                 << ""
                                 << "0"
                                 << "1.0" << QStringLiteral("零点数据有误!              ") << zeroEdit
-                                << QByteArray() << 0 << 0.0f << "1.0";
+                                << QByteArray() << 0 << 0.0f << "1.0" << 1;
     QTest::newRow("offset not a number")
         << 1 << 0 << "600"
         << "0"
         << "x"
         << "1.0" << QStringLiteral("偏移值数据有误!              ") << QStringLiteral("lineEdit_SensorOffset")
-        << QByteArray() << 0 << 0.0f << "1.0";
+        << QByteArray() << 0 << 0.0f << "1.0" << 1;
+    QTest::newRow("offset beyond float")
+        << 1 << 0 << "600"
+        << "0"
+        << "1e39"
+        << "1.0" << QStringLiteral("偏移值数据有误!              ") << QStringLiteral("lineEdit_SensorOffset")
+        << QByteArray() << 0 << 0.0f << "1.0" << 1;
     QTest::newRow("damping not a number")
         << 1 << 0 << "600"
         << "0"
         << "0"
         << "abc" << QStringLiteral("阻尼时间数据有误!           ") << QStringLiteral("lineEdit_SensorDump")
-        << QByteArray() << 0 << 0.0f << "abc";
+        << QByteArray() << 0 << 0.0f << "abc" << 1;
     QTest::newRow("no sensor type") << -1 << 0 << "600"
                                     << "0"
                                     << "0"
                                     << "1.0" << QStringLiteral("满点数据范围有误(0-0)!") << fullEdit
-                                    << QByteArray() << 0 << 0.0f << "1.0";
+                                    << QByteArray() << 0 << 0.0f << "1.0" << 1;
+    QTest::newRow("refused by the transmitter") << 1 << 0 << "600"
+                                                << "0"
+                                                << "0"
+                                                << "1.0" << QStringLiteral("修改数据失败!               ")
+                                                << none << pt100C << 1 << 1.0f << "1.0" << 0;
+    QTest::newRow("any non-zero status accepted")
+        << 1 << 0 << "600"
+        << "0"
+        << "0"
+        << "1.0" << none << none << pt100C << 1 << 1.0f << "1.0" << 2;
 }
 
 void TestSensorInfo::sensorWriteChecks()
@@ -342,8 +360,9 @@ void TestSensorInfo::sensorWriteChecks()
     QFETCH(int, sentWiring);
     QFETCH(float, sentDamping);
     QFETCH(QString, dampingAfter);
+    QFETCH(int, replyStatus);
 
-    QVERIFY(start());
+    QVERIFY(start(QJsonObject(), { QStringLiteral("--sensor-status"), QString::number(replyStatus) }));
     child<QComboBox>("comboBox_SensorType")->setCurrentIndex(type);
     child<QComboBox>("comboBox_SensorUnit")->setCurrentIndex(unit);
     QVERIFY(boxes->boxes.isEmpty());
@@ -357,7 +376,7 @@ void TestSensorInfo::sensorWriteChecks()
     click("pushButton_SensorEdit");
     QCOMPARE(text("lineEdit_SensorDump"), dampingAfter);
 
-    if (!warning.isEmpty()) {
+    if (sentHead.isEmpty()) {
         QCOMPARE(boxes->texts(), QStringList { warning });
         QCOMPARE(boxes->boxes.at(0).statusAtShow, Ready);
         QCOMPARE(focused(), focus);
@@ -366,10 +385,13 @@ void TestSensorInfo::sensorWriteChecks()
         return;
     }
 
-    QCOMPARE(status(), QStringLiteral(" 传感器设置修改中,请等待..."));
+    const QString writing = QStringLiteral(" 传感器设置修改中,请等待...");
+    QCOMPARE(status(), writing);
     QCOMPARE(focused(), QStringLiteral("lineEdit_NowGongWei"));
     QTRY_COMPARE_WITH_TIMEOUT(status(), Ready, LongWaitMs);
-    QVERIFY(boxes->boxes.isEmpty());
+    // A refusal by the transmitter is shown before the request ends.
+    QCOMPARE(boxes->statusAndTexts(),
+        warning.isEmpty() ? QStringList() : QStringList { writing + QStringLiteral(" | ") + warning });
     const QVector<Request> sent = requests(*sim);
     QCOMPARE(sent.size(), 2);
     QCOMPARE(sent.at(1).name(), QStringLiteral("145/1"));
@@ -503,6 +525,8 @@ void TestSensorInfo::alarmWrite_data()
                         << "22" << range;
     QTest::newRow("empty") << write << ""
                            << "" << QStringLiteral("报警输出数据有误!           ");
+    QTest::newRow("beyond float") << write << "1e39"
+                                  << "1e39" << QStringLiteral("报警输出数据有误!           ");
     QTest::newRow("preset 3.8") << QStringLiteral("pushButton_Alarm_39mA") << "12"
                                 << "3.8" << QString();
     QTest::newRow("preset 21.0") << QStringLiteral("pushButton_Alarm_210mA") << ""

@@ -81,6 +81,10 @@ void TestCalibration::writeChecks_data()
         << r << QStringList { "", "", "0", "200", "400", "" } << false << "lineEdit_A1_Zero";
     QTest::newRow("resistance unparsable while busy")
         << r << QStringList { "", "", "0", "200", "400", "L" } << true << "lineEdit_A1_Zero";
+    QTest::newRow("voltage beyond float")
+        << v << QStringList { "1e39", "75", "", "", "", "" } << false << "lineEdit_A2_N10mA";
+    QTest::newRow("resistance L infinite")
+        << r << QStringList { "", "", "0", "200", "400", "inf" } << false << "lineEdit_A1_Zero";
     QTest::newRow("voltage valid") << v << QStringList { "-9.5", "74.25", "", "", "", "" } << false << "";
     QTest::newRow("resistance valid")
         << r << QStringList { "", "", "0.5", "1e2", " 400 ", "-0.25" } << false << "";

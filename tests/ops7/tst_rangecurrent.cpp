@@ -68,6 +68,7 @@ void TestRangeCurrent::typedCurrent_data()
     QTest::newRow("20.81") << "20.81" << OutOfRange << 0.0f;
     QTest::newRow("empty") << "" << DataWrong << 0.0f;
     QTest::newRow("abc") << "abc" << DataWrong << 0.0f;
+    QTest::newRow("nan") << "nan" << DataWrong << 0.0f;
 }
 
 void TestRangeCurrent::typedCurrent()

@@ -107,6 +107,14 @@ void TestTrimSerial::trimInputs_data()
                                        << "lineEdit_CjcZero"
                                        << "lineEdit_CJC"
                                        << "abc" << CjcWrong << write;
+    QTest::newRow("20 mA beyond float") << "pushButton_Curr_20mA_Edit"
+                                        << "lineEdit_Curr_20mA"
+                                        << "lineEdit_Curr_20mA_2"
+                                        << "-1e39" << Trim20Wrong << gain;
+    QTest::newRow("cold junction inf") << "pushButton_CJC_Edit"
+                                       << "lineEdit_CjcZero"
+                                       << "lineEdit_CJC"
+                                       << "inf" << CjcWrong << write;
     QTest::newRow("4 mA of 25 sent as typed") << "pushButton_Curr_4mA_Edit_2"
                                               << "lineEdit_Curr_4mA_2"
                                               << "lineEdit_Curr_4mA"

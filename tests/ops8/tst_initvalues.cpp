@@ -181,6 +181,20 @@ QString jsonText(const QJsonObject &o, const char *key)
     return o.value(QLatin1String(key)).toString().trimmed();
 }
 
+// "145/4/1": the command, for 144 and 145 the sub-command, for calibration data the set.
+QString frameName(const WireFrame &frame)
+{
+    QString name = QString::number(frame.command);
+    const bool device = frame.command == CmdReadDeviceData || frame.command == CmdWriteDeviceData;
+    if (device && frame.data.size() >= 2) {
+        const uchar sub = uchar(frame.data.at(1));
+        name += QLatin1Char('/') + QString::number(sub);
+        if (sub == SubCalibrationData && frame.data.size() >= 3)
+            name += QLatin1Char('/') + QString::number(uchar(frame.data.at(2)));
+    }
+    return name;
+}
+
 } // namespace
 
 class TestInitValues : public QObject
@@ -198,6 +212,8 @@ private slots:
     void invalidAddressEndsWithoutReport();
     void armedAgainWhileStepZeroRuns();
     void productInformationBetweenSteps();
+    void stopCommunicationDuringStep_data();
+    void stopCommunicationDuringStep();
     void saveAndReadThroughRestart();
     void firstStartAllZeroSet();
 
@@ -322,6 +338,35 @@ void TestInitValues::fullDownloadRoundTrip()
     QCOMPARE(status(), Ready);
     QCOMPARE(text("lineEdit_SerialId_Ini"), QString::number(StartCounter + 1));
     QCOMPARE(TestConfig::readStore().value(QStringLiteral("SerialId")).toUInt(), StartCounter + 1);
+
+    // The fourteen steps in order, after the command 0 that learns the long address.
+    QStringList names;
+    for (const WireFrame &frame : sim->requests())
+        names << frameName(frame);
+    QCOMPARE(names,
+        QStringList({ "0", "145/7", "40", "145/1", "18", "17", "19", "145/4/0", "145/4/1", "145/5", "145/8",
+            "145/10", "40", "145/9", "0" }));
+    // Steps 0 to 12, the long frames, each wait at least 1000 ms in the link after the reply before them.
+    QList<double> replies; // simulator clock of each reply, from the frame log "<seconds> tx <bytes>"
+    for (const QString &line : sim->logLines()) {
+        const QStringList words = line.simplified().split(QLatin1Char(' '));
+        if (words.size() >= 2 && words.at(1) == QLatin1String("tx"))
+            replies << words.at(0).toDouble();
+    }
+    int delayed = 0;
+    for (const WireFrame &frame : sim->requests()) {
+        if (!frame.longFrame)
+            continue;
+        double replyBefore = -1;
+        for (double at : replies) {
+            if (at < frame.seconds)
+                replyBefore = at;
+        }
+        QVERIFY2(replyBefore >= 0 && frame.seconds - replyBefore >= 1.0,
+            qPrintable(frameName(frame) + QStringLiteral(" %1 s after").arg(frame.seconds - replyBefore)));
+        ++delayed;
+    }
+    QCOMPARE(delayed, 13);
 
     // The simulator's own memory holds every value of the set.
     const QJsonObject s = sim->state();
@@ -591,6 +636,44 @@ void TestInitValues::productInformationBetweenSteps()
     QCOMPARE(sim->requests().size(), framesBefore + 1);
 }
 
+void TestInitValues::stopCommunicationDuringStep_data()
+{
+    QTest::addColumn<QString>("stepStatus");
+    QTest::addColumn<QStringList>("simArguments");
+    QTest::addColumn<int>("redLine"); // -1: every line black
+
+    QTest::newRow("device number") << SerialIdStepStatus << QStringList() << -1;
+    QTest::newRow("sensor status 2") << QStringLiteral(" 传感器设置修改中,请等待...")
+                                     << QStringList { QStringLiteral("--sensor-status"), QStringLiteral("2") }
+                                     << 1;
+}
+
+// Stop communication clears the request code of the step in flight; its reply is still judged as
+// that step's reply.
+void TestInitValues::stopCommunicationDuringStep()
+{
+    QFETCH(QString, stepStatus);
+    QFETCH(QStringList, simArguments);
+    QFETCH(int, redLine);
+
+    TestConfig::writeStore(storeWith({ { 0, productionSet() } }));
+    startSim(simArguments);
+    startWindow();
+
+    child<QPushButton>("pushButton_DownInitialization")->click();
+    // The step waits 1000 ms in the link before its frame goes out.
+    QTRY_COMPARE_WITH_TIMEOUT(status(), stepStatus, DownloadTimeoutMs);
+    child<QAction>("actionStopConnect")->trigger();
+    QCOMPARE(status(), Ready);
+    QTRY_COMPARE_WITH_TIMEOUT(reports, 1, DownloadTimeoutMs);
+
+    for (int i = 0; i < LineCount; ++i)
+        QCOMPARE(reportStyles.value(i), i == redLine ? Red : Black);
+    QCOMPARE(quint32(sim->state().value(QLatin1String("deviceId")).toInt()), StartCounter);
+    QCOMPARE(text("lineEdit_SerialId_Ini"), QString::number(StartCounter + 1));
+    QCOMPARE(TestConfig::readStore().value(QStringLiteral("SerialId")).toUInt(), StartCounter + 1);
+}
+
 void TestInitValues::saveAndReadThroughRestart()
 {
     TestConfig::writeStore(storeWith({}));
@@ -718,6 +801,17 @@ void TestInitValues::firstStartAllZeroSet()
     for (const char *edit : { "lineEdit_A1_0ohm", "lineEdit_A1_200ohm", "lineEdit_A1_400ohm",
              "lineEdit_A1_Zero", "lineEdit_A2_N10mA", "lineEdit_A2_P75mA", "lineEdit_CjcZero" })
         QCOMPARE(text(edit), QStringLiteral("0.0"));
+
+    // Saved again: a number whose float is not finite is stored as 0, as a text that is no number.
+    setText("lineEdit_SensorOffset", QStringLiteral("1e39"));
+    setText("lineEdit_Alarm", QStringLiteral("inf"));
+    setText("lineEdit_CjcZero", QStringLiteral("nan"));
+    setText("lineEdit_SensorFull", QStringLiteral("-1e39"));
+    setText("lineEdit_SensorZero", QStringLiteral("x"));
+    child<QPushButton>("pushButton_SaveInitialization")->click();
+    const QVariantMap saved = TestConfig::readStore();
+    for (const char *key : { "SensorOffset0", "Alarm0", "CjcZero0", "SensorFull0", "SensorZero0" })
+        QVERIFY2(sameFloat(saved.value(QString::fromLatin1(key)).toFloat(), 0.0f), key);
 }
 
 QTEST_MAIN(TestInitValues)

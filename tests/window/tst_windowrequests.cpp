@@ -8,10 +8,10 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -41,6 +41,30 @@ QString entry(const QString &status, const QString &text)
     return status + QStringLiteral(" | ") + text;
 }
 
+// What the monitoring display shows for each command-3 reply the simulator sent: loop current,
+// percent of range, cold junction and, for Pt100, the process value.
+QList<QStringList> monitorReadings(const SimProcess &sim)
+{
+    const uchar LongReply = 0x86;
+    const int DataStart = 10; // delimiter, five address bytes, command, count, two status bytes
+    const int CurrentAt = 0, PvAt = 5, CjcAt = 10, PercentAt = 15, DataSize = 19;
+    QList<QStringList> readings;
+    for (const QByteArray &reply : sim.sent()) {
+        int d = 0;
+        while (d < reply.size() && uchar(reply.at(d)) == 0xFF)
+            ++d;
+        if (reply.size() < d + DataStart + DataSize || uchar(reply.at(d)) != LongReply
+            || uchar(reply.at(d + 6)) != CmdReadDynamicVars)
+            continue;
+        const QByteArray data = reply.mid(d + DataStart, DataSize);
+        const auto shown = [&data](int at, int decimals) {
+            return QString::number(double(wireFloat(data, at)), 'f', decimals);
+        };
+        readings << QStringList { shown(CurrentAt, 3), shown(PercentAt, 1), shown(CjcAt, 1), shown(PvAt, 2) };
+    }
+    return readings;
+}
+
 } // namespace
 
 class TestWindowRequests : public QObject
@@ -62,7 +86,7 @@ private slots:
     void addressSearchFindsNothing();
 
 private:
-    void startSim(const QStringList &arguments);
+    void startSim(const QStringList &arguments, const QJsonObject &state = QJsonObject());
     void startWindow(const QString &port);
     template<typename T> T *child(const char *name) { return windowChild<T>(window, name); }
     void trigger(const char *action) { child<QAction>(action)->trigger(); }
@@ -99,9 +123,10 @@ void TestWindowRequests::cleanup()
     dir.reset();
 }
 
-void TestWindowRequests::startSim(const QStringList &arguments)
+void TestWindowRequests::startSim(const QStringList &arguments, const QJsonObject &state)
 {
     sim.reset(new SimProcess);
+    sim->setInitialState(state);
     QVERIFY2(sim->start(dir->path(), SimPort, arguments), qPrintable(sim->errorString()));
 }
 
@@ -301,9 +326,18 @@ void TestWindowRequests::onlineTestRefusedByLink()
 
 void TestWindowRequests::monitoringAndLongFrameFailure()
 {
-    startSim({ QStringLiteral("--fast") });
+    // Each identity byte the dialog shows differs from its neighbours.
+    startSim({ QStringLiteral("--fast") },
+        { { QStringLiteral("deviceRevision"), 2 }, { QStringLiteral("softwareRevision"), 7 },
+            { QStringLiteral("hardwareRevision"), 0x2B }, { QStringLiteral("deviceId"), 0x0A0B0C } });
     startWindow(SimPort);
     setAddress(QStringLiteral("0"));
+    QStringList identityLines;
+    boxes->prepareDialog = [&identityLines](QWidget *dialog) {
+        for (const char *name : { "label_Type", "label_SoftwareVer", "label_HardwareVer", "label_SerialId",
+                 "label_Manufacturer" })
+            identityLines << windowChild<QLabel>(dialog, name)->text();
+    };
 
     // Product information learns the long address and shows the identity dialog.
     trigger("actionProductInformation");
@@ -311,6 +345,10 @@ void TestWindowRequests::monitoringAndLongFrameFailure()
     QCOMPARE(boxes->boxes.first().className, QStringLiteral("DialogOPI"));
     QCOMPARE(boxes->boxes.first().title, Title);
     QCOMPARE(boxes->boxes.first().statusAtShow, Ready);
+    QCOMPARE(identityLines,
+        QStringList({ QStringLiteral("设备类型: HART温度变送器"), QStringLiteral("软件版本: v7"),
+            QStringLiteral("硬件版本: v5.3"), QStringLiteral("设备编号: No.658188"),
+            QStringLiteral("制 造 商: ") }));
 
     QPushButton *monitor = child<QPushButton>("pushButton_Start_Stop");
     monitor->click();
@@ -320,14 +358,13 @@ void TestWindowRequests::monitoringAndLongFrameFailure()
 
     // One reading: each poll waits 2000 ms in the link before it goes out.
     QTRY_VERIFY_WITH_TIMEOUT(!child<QLineEdit>("lineEdit_Current")->text().isEmpty(), 10000);
-    const QRegularExpression threeDecimals(QStringLiteral("^-?\\d+\\.\\d{3}$"));
-    const QRegularExpression oneDecimal(QStringLiteral("^-?\\d+\\.\\d$"));
-    const QRegularExpression twoDecimals(QStringLiteral("^-?\\d+\\.\\d{2}$"));
-    QVERIFY(threeDecimals.match(child<QLineEdit>("lineEdit_Current")->text()).hasMatch());
-    QVERIFY(oneDecimal.match(child<QLineEdit>("lineEdit_Percent")->text()).hasMatch());
-    QVERIFY(oneDecimal.match(child<QLineEdit>("lineEdit_RealCjc")->text()).hasMatch());
-    // Pt100 is selected at start-up: two decimals.
-    QVERIFY(twoDecimals.match(child<QLineEdit>("lineEdit_Pv")->text()).hasMatch());
+    // Each value from its own item of one reply; Pt100 is selected at start-up: PV with two decimals.
+    const QStringList shown { child<QLineEdit>("lineEdit_Current")->text(),
+        child<QLineEdit>("lineEdit_Percent")->text(), child<QLineEdit>("lineEdit_RealCjc")->text(),
+        child<QLineEdit>("lineEdit_Pv")->text() };
+    const QList<QStringList> readings = monitorReadings(*sim);
+    QVERIFY(!readings.isEmpty());
+    QVERIFY2(readings.contains(shown), qPrintable(shown.join(QLatin1Char(' '))));
     QVERIFY(child<QLabel>("label_Pv_Unit")->text() != QStringLiteral("?"));
     QCOMPARE(status(), Monitoring);
     QVERIFY(monitor->isChecked());

@@ -388,6 +388,8 @@ void TestWindowStartup::modeActions()
     trigger("actionTowLine");
     QVERIFY(!hart->isChecked() && twoWire->isChecked());
     QCOMPARE(window->windowTitle(), TwoWireTitle);
+    // The choice is stored only when the window closes.
+    QCOMPARE(TestConfig::readStore().value(QStringLiteral("Model")).toInt(), 0);
 
     // Choosing the active mode again keeps it checked.
     trigger("actionTowLine");
@@ -404,9 +406,9 @@ void TestWindowStartup::modeActions()
     trigger("actionHART");
     QVERIFY(hart->isChecked() && !twoWire->isChecked());
     QCOMPARE(window->windowTitle(), HartTitle);
-    QCOMPARE(TestConfig::readStore().value(QStringLiteral("Model")).toInt(), 0);
 
     trigger("actionTowLine");
+    QCOMPARE(TestConfig::readStore().value(QStringLiteral("Model")).toInt(), 0);
     delete window;
     window = nullptr;
     QCOMPARE(TestConfig::readStore().value(QStringLiteral("Model")).toInt(), 1);
