@@ -113,6 +113,7 @@ void MainWindow::on_pushButton_DownInitialization_clicked()
     downloadStep = 0;
     downloadStepIssued = DownloadNotIssued;
     downloading = true;
+    wakeTick();
 }
 
 void MainWindow::downInitializationStep()

@@ -116,6 +116,7 @@ MainWindow::MainWindow(QWidget *parent)
 
     link = new Hart_serial(this);
     mainTimer = new QTimer(this);
+    mainTimer->setInterval(TickMs);
     connect(mainTimer, &QTimer::timeout, this, &MainWindow::onTimerTimeout);
 
     ui->comboBox_SerialPort->clear();
@@ -141,7 +142,8 @@ MainWindow::MainWindow(QWidget *parent)
         portName = ui->comboBox_SerialPort->currentText();
         link->applySettings(
             { portName, baudIndex, parityIndex, dataBitsIndex, stopBitsIndex, timeoutIndex, retryIndex });
-        mainTimer->start(TickMs);
+        // The tick starts with the first work armed (wakeTick) and stops when it finds none.
+        tickEnabled = true;
     }
 
     on_comboBox_SensorType_currentIndexChanged(0);
