@@ -60,7 +60,8 @@ bool MainWindow::tickNeeded() const
         || (ui->pushButton_Start_Stop->isChecked() && !monitorOutstanding) || link->isBusy();
 }
 
-// Called where work is armed outside the tick; the first tick follows one interval later.
+// Called wherever a slot arms work: a stopped tick starts, its first tick one interval later; a
+// running one (the slot called from within a tick) is left as it is.
 void MainWindow::wakeTick()
 {
     if (tickEnabled && !mainTimer->isActive() && tickNeeded())
