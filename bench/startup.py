@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """Start-up time of the tool (process start to its window mapped, with the probe of COM1 to
-COM250) beside a bare Qt window started the same way, then the tool's idle CPU and resident
-memory while it runs. Everything under an Xvfb of its own, with a settings store and a
-simulated transmitter (registered as COM5) of its own.
+COM250) beside a bare Qt window started the same way, then the resident memory after start-up
+and, after an online test with the simulated transmitter (through the toolbar, by xdotool), the
+idle CPU and wakeups a second of the tool beside the bare window. Everything under an Xvfb of its
+own, with a settings store and a simulated transmitter (registered as COM5) of its own.
 
 usage: startup.py BUILD_DIR [--runs N] [--idle SECONDS]
 """
 import argparse
 import ctypes
+import glob
 import os
 import select
 import shutil
@@ -20,6 +22,9 @@ import time
 MAP_NOTIFY = 19
 SUBSTRUCTURE_NOTIFY_MASK = 1 << 19
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
+# Window-relative point of the first toolbar button (the online test) of the fixed-size form.
+ONLINE_BUTTON = (55, 46)
+ONLINE_REQUESTS = 7  # command 0 and the six reads of the read-back
 
 
 class X:
@@ -86,6 +91,56 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / CLOCK_TICKS  # utime, stime
 
 
+def context_switches(pid):
+    """Voluntary and involuntary context switches of all threads of the process: each wakeup
+    of a sleeping thread is one."""
+    total = 0
+    for status in glob.glob("/proc/%d/task/*/status" % pid):
+        try:
+            with open(status) as f:
+                for line in f:
+                    if line.startswith(("voluntary_ctxt_switches:", "nonvoluntary_ctxt_switches:")):
+                        total += int(line.split()[1])
+        except FileNotFoundError:
+            pass  # a thread that ended meanwhile
+    return total
+
+
+def xdotool(env, *args):
+    done = subprocess.run(["xdotool"] + [str(a) for a in args], env=env, capture_output=True, text=True)
+    return done.stdout.split()
+
+
+def wait_for(what, predicate, timeout=30.0):
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(0.05)
+    raise RuntimeError("timed out waiting for " + what)
+
+
+def requests_logged(log):
+    with open(log, encoding="utf-8") as f:
+        return sum(1 for line in f if len(line.split()) > 2 and line.split()[1] == "rx")
+
+
+def online_test(env, pid, log):
+    """Runs the online test from the toolbar and answers its box; the window is then idle with its
+    port open."""
+    windows = lambda: xdotool(env, "search", "--onlyvisible", "--pid", pid)
+    window = wait_for("the tool's window", windows)[0]
+    before = requests_logged(log)
+    xdotool(env, "mousemove", "--window", window, ONLINE_BUTTON[0], ONLINE_BUTTON[1], "click", "1")
+    box = wait_for("the online test's box", lambda: [w for w in windows() if w != window])[0]
+    if requests_logged(log) - before != ONLINE_REQUESTS:
+        raise RuntimeError("the online test sent %d requests" % (requests_logged(log) - before))
+    xdotool(env, "windowfocus", "--sync", box)
+    xdotool(env, "key", "Return")
+    wait_for("the box to close", lambda: windows() == [window])
+
+
 def resident_kb(pid):
     with open("/proc/%d/status" % pid) as f:
         for line in f:
@@ -125,7 +180,8 @@ def main():
                 "SerialTimeOut=1\nSerialRetry=3\n")
     xvfb, display = start_xvfb()
     env["DISPLAY"] = display
-    transmitter = subprocess.Popen([sim, "--register", "COM5", "--log", os.path.join(tmp, "sim.log")],
+    sim_log = os.path.join(tmp, "sim.log")
+    transmitter = subprocess.Popen([sim, "--register", "COM5", "--log", sim_log],
                                    env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
     try:
         for line in transmitter.stdout:
@@ -160,16 +216,21 @@ def main():
                                            min(ratios), max(ratios)))
 
         print()
-        print("The running window, idle for %.0f s after start-up" % opts.idle)
-        print("%-36s %9s %9s" % ("program", "CPU %", "RSS kB"))
+        print("The running window: memory after start-up; CPU and wakeups idle for %.0f s (the tool after"
+              % opts.idle)
+        print("an online test, its port open)")
+        print("%-36s %9s %9s %9s" % ("program", "CPU %", "wakeups/s", "RSS kB"))
         for name, program in (("tool", hart), ("bare Qt window", bare)):
             proc, _ = start(program)
             time.sleep(1.0)
             rss = resident_kb(proc.pid)
-            c0, t0 = cpu_seconds(proc.pid), time.perf_counter()
+            if program == hart:
+                online_test(env, proc.pid, sim_log)
+                time.sleep(1.0)
+            c0, w0, t0 = cpu_seconds(proc.pid), context_switches(proc.pid), time.perf_counter()
             time.sleep(opts.idle)
-            c1, t1 = cpu_seconds(proc.pid), time.perf_counter()
-            print("%-36s %9.2f %9d" % (name, 100 * (c1 - c0) / (t1 - t0), rss))
+            c1, w1, t1 = cpu_seconds(proc.pid), context_switches(proc.pid), time.perf_counter()
+            print("%-36s %9.2f %9.1f %9d" % (name, 100 * (c1 - c0) / (t1 - t0), (w1 - w0) / (t1 - t0), rss))
             stop(proc)
     finally:
         stop(transmitter)

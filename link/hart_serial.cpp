@@ -68,9 +68,11 @@ float HartDataItem::toFloat() const
 Hart_serial::Hart_serial(QObject *parent)
     : QObject(parent)
 {
+    // The tick runs only while a transaction is armed or awaits its reply: a send starts it,
+    // the end of the transaction or a flush stops it.
     timer = new QTimer(this);
+    timer->setInterval(TickMs);
     connect(timer, &QTimer::timeout, this, &Hart_serial::onTimerTimeout);
-    timer->start(TickMs);
 
     port = new QSerialPort();
     connect(port, &QSerialPort::readyRead, this, &Hart_serial::onReadyReadSerial);
@@ -152,6 +154,7 @@ void Hart_serial::stopAndFlush()
     sendPending = false;
     waitingReply = false;
     resultReady = false;
+    timer->stop();
     if (port->isOpen()) {
         // waitForReadyRead hands arriving bytes to onReadyReadSerial at once, so
         // arrivals are seen through the running byte count, not a return value.
@@ -259,6 +262,7 @@ bool Hart_serial::sendCommand0(
     waitingReply = false;
     resultReady = false;
     errorCode = ErrTimeout;
+    startTick();
     return true;
 }
 
@@ -294,7 +298,16 @@ bool Hart_serial::sendCommand(uchar command, const QVector<HartDataItem> &data, 
     waitingReply = false;
     resultReady = false;
     errorCode = ErrTimeout;
+    startTick();
     return true;
+}
+
+// The first tick comes one interval after arming, as with a free-running tick; a send from within
+// the tick (the kept command after command 0) leaves the running timer as it is.
+void Hart_serial::startTick()
+{
+    if (!timer->isActive())
+        timer->start();
 }
 
 bool Hart_serial::takeResult(HartResult *out)
@@ -315,6 +328,8 @@ void Hart_serial::finishTransaction(bool ok, const QString &message)
     resultReady = true;
     sendPending = false;
     waitingReply = false;
+    // The result waits for the owner without a tick; the link stays busy until it is taken.
+    timer->stop();
 }
 
 void Hart_serial::onTimerTimeout()

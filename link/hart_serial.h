@@ -122,6 +122,7 @@ public:
     bool sendCommand(uchar command, const QVector<HartDataItem> &data, QString *errorText, int mode,
                      uchar pollAddress, int delayMs);
     bool takeResult(HartResult *result);
+    bool isBusy() const { return busy; }
 
     double celsiusToUnit(int unit, double celsius);
     double unitToCelsius(int unit, double value);
@@ -138,6 +139,7 @@ private:
     void transmitFrame(const uchar *data, int length);
     bool parseReply(const uchar *bytes, int length);
     bool beginSend(int sendMode, QString *errorText);
+    void startTick();
     void collectReceived();
     void finishTransaction(bool ok, const QString &message);
     bool reject(int code);

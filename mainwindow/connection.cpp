@@ -30,6 +30,7 @@ void MainWindow::on_actionSynchronize_triggered()
     PendingRequest = ReqOnline;
     startPending = true;
     ui->label_Status->setText(tr(" 系统正在联机测试,请等待..."));
+    wakeTick();
 }
 
 void MainWindow::on_actionSearchMeter_triggered()
@@ -39,6 +40,7 @@ void MainWindow::on_actionSearchMeter_triggered()
     PendingRequest = ReqSearch;
     startPending = true;
     searchAddress = 0;
+    wakeTick();
 }
 
 void MainWindow::on_actionResetMeter_triggered()
@@ -82,6 +84,7 @@ void MainWindow::on_pushButton_Start_Stop_clicked()
     startPending = false;
     monitorOutstanding = false;
     ui->pushButton_Start_Stop->setText(tr("停止"));
+    wakeTick();
 }
 
 void MainWindow::startOnlineTest()

@@ -120,6 +120,7 @@ void MainWindow::on_pushButton_DownInitialization_clicked()
     downloadStep = 0;
     downloadStepIssued = DownloadNotIssued;
     downloading = true;
+    wakeTick();
 }
 
 void MainWindow::downInitializationStep()

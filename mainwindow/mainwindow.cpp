@@ -123,6 +123,7 @@ MainWindow::MainWindow(QWidget *parent)
 
     link = new Hart_serial(this);
     mainTimer = new QTimer(this);
+    mainTimer->setInterval(TickMs);
     connect(mainTimer, &QTimer::timeout, this, &MainWindow::onTimerTimeout);
 
     ui->comboBox_SerialPort->clear();
@@ -148,7 +149,8 @@ MainWindow::MainWindow(QWidget *parent)
         portName = ui->comboBox_SerialPort->currentText();
         link->applySettings(
             { portName, baudIndex, parityIndex, dataBitsIndex, stopBitsIndex, timeoutIndex, retryIndex });
-        mainTimer->start(TickMs);
+        // The tick starts with the first work armed (wakeTick) and stops when it finds none.
+        tickEnabled = true;
     }
 
     on_comboBox_SensorType_currentIndexChanged(0);

@@ -112,6 +112,8 @@ private:
     void writeInfoStep(int step);
 
     // requests.cpp
+    bool tickNeeded() const;
+    void wakeTick();
     void warn(const QString &text);
     void handleResult(const HartResult &result);
     void failCommon(const HartResult &result);
@@ -153,6 +155,7 @@ private:
 
     Ui::MainWindow *ui = nullptr;
     QTimer *mainTimer = nullptr;
+    bool tickEnabled = false; // a port was listed at start-up; without one the tick never runs
     QString titleText;
     QString versionText;
     qint32 initializationValue = 0;

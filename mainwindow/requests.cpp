@@ -4,9 +4,15 @@
 #include "mainwindow/requestcodes.h"
 
 #include <QMessageBox>
+#include <QTimer>
 
 void MainWindow::onTimerTimeout()
 {
+    if (!tickNeeded()) {
+        mainTimer->stop();
+        return;
+    }
+
     if (downloading && downloadStep != downloadStepIssued) {
         downloadStepIssued = downloadStep;
         downInitializationStep();
@@ -43,6 +49,23 @@ void MainWindow::onTimerTimeout()
         finishDownloadStep(result);
     else
         handleResult(result);
+}
+
+// Whether a tick has anything to do: a download step to issue, a deferred command 0, a monitoring
+// poll to issue, or a transaction in the link (armed, running or with a result to take). A tick
+// that finds none of these would do nothing.
+bool MainWindow::tickNeeded() const
+{
+    return (downloading && downloadStep != downloadStepIssued) || startPending
+        || (ui->pushButton_Start_Stop->isChecked() && !monitorOutstanding) || link->isBusy();
+}
+
+// Called wherever a slot arms work: a stopped tick starts, its first tick one interval later; a
+// running one (the slot called from within a tick) is left as it is.
+void MainWindow::wakeTick()
+{
+    if (tickEnabled && !mainTimer->isActive() && tickNeeded())
+        mainTimer->start();
 }
 
 void MainWindow::stopMonitoring()
@@ -126,6 +149,7 @@ bool MainWindow::sendRequest(
     }
     PendingRequest = code;
     ui->label_Status->setText(statusText);
+    wakeTick();
     return true;
 }
 
@@ -148,6 +172,7 @@ bool MainWindow::sendIdentityRequest(int code, const QString &statusText)
     }
     PendingRequest = code;
     ui->label_Status->setText(statusText);
+    wakeTick();
     return true;
 }
 

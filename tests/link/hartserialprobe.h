@@ -9,13 +9,19 @@
 
 #include <cstring>
 
-// Test access to the link's transaction internals.
+// Test access to the link's transaction internals. With TestTicks every tick comes from the
+// test: the link still starts and stops its timer, but the timer no longer reaches it.
 class HartSerialProbe
 {
 public:
-    explicit HartSerialProbe(Hart_serial &link)
+    enum Ticks { TestTicks, TimerTicks };
+
+    explicit HartSerialProbe(Hart_serial &link, Ticks ticks = TestTicks)
         : link(link)
-    { }
+    {
+        if (ticks == TestTicks)
+            QObject::disconnect(link.timer, &QTimer::timeout, &link, &Hart_serial::onTimerTimeout);
+    }
 
     QTimer *timer() const { return link.timer; }
     QSerialPort *port() const { return link.port; }

@@ -108,6 +108,8 @@ private slots:
     void silenceEndsReply();
     void preSendDelay_data();
     void preSendDelay();
+    void tickOnlyWhileTransactionRuns_data();
+    void tickOnlyWhileTransactionRuns();
 
     void refusedWhileBusy();
     void refusedSendSwitchesMode();
@@ -628,6 +630,85 @@ void TestHartLink::preSendDelay()
         transmittedOnTick();
     QCOMPARE(probe->errorCode(), int(ErrAddress));
     QVERIFY(transmittedOnTick());
+}
+
+void TestHartLink::tickOnlyWhileTransactionRuns_data()
+{
+    QTest::addColumn<int>("delayMs");
+    QTest::addColumn<int>("transmittingTick");
+
+    QTest::newRow("no delay") << 0 << 1;
+    QTest::newRow("50 ms") << 50 << 6;
+}
+
+void TestHartLink::tickOnlyWhileTransactionRuns()
+{
+    QFETCH(int, delayMs);
+    QFETCH(int, transmittingTick);
+
+    // A link of its own whose ticks come from its timer.
+    peer->setScript(transmitter());
+    Hart_serial own;
+    HartSerialProbe real(own, HartSerialProbe::TimerTicks);
+    QTimer *timer = real.timer();
+    QVERIFY(!timer->isActive());
+    SerialSettings settings;
+    settings.portName = PortName;
+    settings.timeoutIndex = Timeout5000ms;
+    own.applySettings(settings);
+    real.setLongAddress(Address, true, 5);
+    QVERIFY(!timer->isActive());
+
+    // Counted after the link's own handling of each tick.
+    int ticks = 0;
+    int transmittedOn = 0;
+    QObject::connect(timer, &QTimer::timeout, [&] {
+        ++ticks;
+        if (transmittedOn == 0 && real.waitingReply())
+            transmittedOn = ticks;
+    });
+
+    QString text;
+    QVERIFY(own.sendCommand(CmdReadDynamicVars, {}, &text, ModelHart, 0, delayMs));
+    QVERIFY(timer->isActive());
+    QCOMPARE(timer->interval(), 10);
+    QTRY_VERIFY_WITH_TIMEOUT(real.resultReady(), 5000);
+    QCOMPARE(transmittedOn, transmittingTick);
+
+    // The result waits untimed; sends stay refused until it is taken.
+    QVERIFY(!timer->isActive());
+    QVERIFY(!own.sendCommand0(0, &text, ModelHart, 0, 0));
+    QCOMPARE(text, Busy);
+    QVERIFY(!timer->isActive());
+    HartResult result;
+    QVERIFY(own.takeResult(&result));
+    QVERIFY(result.ok);
+    QVERIFY(!own.isBusy());
+    const int ticksWhenIdle = ticks;
+
+    // Bytes that arrive while idle are still read, and dropped by the next transmission.
+    const QByteArray stray = QByteArray::fromHex("0102030405");
+    const int before = real.rxLen();
+    QCOMPARE(int(::write(peer->masterFd(), stray.constData(), size_t(stray.size()))), stray.size());
+    QTRY_COMPARE(real.rxLen(), before + stray.size());
+    QTest::qWait(50);
+    QCOMPARE(ticks, ticksWhenIdle);
+    QVERIFY(!timer->isActive());
+    QVERIFY(own.sendCommand(CmdReadDynamicVars, {}, &text, ModelHart, 0, 0));
+    QTRY_VERIFY_WITH_TIMEOUT(real.resultReady(), 5000);
+    QVERIFY(own.takeResult(&result));
+    QVERIFY(result.ok);
+    QVERIFY(!timer->isActive());
+
+    // A flush and new settings return the link to idle, its tick stopped.
+    QVERIFY(own.sendCommand(CmdReadDynamicVars, {}, &text, ModelHart, 0, 2000));
+    QVERIFY(timer->isActive());
+    own.stopAndFlush();
+    QVERIFY(!timer->isActive());
+    QVERIFY(own.sendCommand(CmdReadDynamicVars, {}, &text, ModelHart, 0, 2000));
+    own.applySettings(settings);
+    QVERIFY(!timer->isActive());
+    QVERIFY(!own.isBusy());
 }
 
 void TestHartLink::refusedWhileBusy()

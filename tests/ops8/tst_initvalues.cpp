@@ -590,9 +590,10 @@ void TestInitValues::productInformationBetweenSteps()
     startWindow();
     QTimer *tick = mainTimer();
     QVERIFY(tick);
-    QVERIFY(tick->isActive());
+    QVERIFY(!tick->isActive());
 
     child<QPushButton>("pushButton_DownInitialization")->click();
+    QVERIFY(tick->isActive());
     QTRY_COMPARE_WITH_TIMEOUT(status(), SerialIdStepStatus, DownloadTimeoutMs);
     // From here the test runs the window's tick, so that nothing is issued behind its back.
     tick->stop();

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -84,6 +85,8 @@ private slots:
     void monitoringAndLongFrameFailure();
     void addressSearchFindsDevice();
     void addressSearchFindsNothing();
+    void ticksOnlyWithWork_data();
+    void ticksOnlyWithWork();
 
 private:
     void startSim(const QStringList &arguments, const QJsonObject &state = QJsonObject());
@@ -438,6 +441,83 @@ void TestWindowRequests::addressSearchFindsNothing()
     QCOMPARE(status(), Ready);
     QCOMPARE(child<QLineEdit>("lineEdit_NowGongWei")->text(), QStringLiteral("7"));
     QCOMPARE(simRequests().size(), 32);
+}
+
+void TestWindowRequests::ticksOnlyWithWork_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<int>("address"); // of the simulated transmitter
+
+    QTest::newRow("online test") << "actionSynchronize" << 0;
+    QTest::newRow("address search") << "actionSearchMeter" << 1;
+    QTest::newRow("monitoring") << "pushButton_Start_Stop" << 0;
+}
+
+void TestWindowRequests::ticksOnlyWithWork()
+{
+    QFETCH(QString, operation);
+    QFETCH(int, address);
+
+    startSim({ QStringLiteral("--fast"), QStringLiteral("--address"), QString::number(address) });
+    startWindow(SimPort);
+    setAddress(QStringLiteral("0"));
+    QTimer *mainTimer = nullptr;
+    for (QTimer *timer : window->findChildren<QTimer *>(QString(), Qt::FindDirectChildrenOnly))
+        mainTimer = timer;
+    Hart_serial *link = window->findChild<Hart_serial *>();
+    QVERIFY(mainTimer && link);
+    QTimer *linkTimer = link->findChild<QTimer *>();
+    QVERIFY(linkTimer);
+
+    // Counted after the window's and the link's own handling of each tick.
+    int mainTicks = 0;
+    int linkTicks = 0;
+    int armedOnTick = 0;
+    connect(mainTimer, &QTimer::timeout, this, [&] {
+        ++mainTicks;
+        if (armedOnTick == 0 && link->isBusy())
+            armedOnTick = mainTicks;
+    });
+    connect(linkTimer, &QTimer::timeout, this, [&] { ++linkTicks; });
+
+    // Idle from start-up: no tick at all.
+    QTest::qWait(100);
+    QVERIFY(!mainTimer->isActive());
+    QVERIFY(!linkTimer->isActive());
+    QCOMPARE(mainTicks + linkTicks, 0);
+
+    // The slot arms the work and starts the tick; its first tick sends, as before.
+    QPushButton *monitor = child<QPushButton>("pushButton_Start_Stop");
+    if (operation == QLatin1String("pushButton_Start_Stop"))
+        monitor->click();
+    else
+        trigger(operation.toLatin1().constData());
+    QVERIFY(mainTimer->isActive());
+    QVERIFY(!link->isBusy());
+    QTRY_VERIFY_WITH_TIMEOUT(armedOnTick > 0, 5000);
+    QCOMPARE(armedOnTick, 1);
+    QVERIFY(linkTimer->isActive());
+
+    if (operation == QLatin1String("actionSynchronize")) {
+        QTRY_COMPARE_WITH_TIMEOUT(boxes->boxes.size(), 1, 15000);
+        QCOMPARE(boxes->boxes.first().text, QStringLiteral("仪表联机成功!              "));
+    } else if (operation == QLatin1String("actionSearchMeter")) {
+        QTRY_COMPARE_WITH_TIMEOUT(
+            child<QLineEdit>("lineEdit_NowGongWei")->text(), QString::number(address), FailureMs);
+        QVERIFY(boxes->boxes.isEmpty());
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(!child<QLineEdit>("lineEdit_Current")->text().isEmpty(), 10000);
+        monitor->click();
+        QVERIFY(!linkTimer->isActive());
+    }
+    QCOMPARE(status(), Ready);
+
+    // Done: both ticks stop and stay stopped.
+    QTRY_VERIFY(!mainTimer->isActive() && !linkTimer->isActive());
+    const int ticksWhenIdle = mainTicks + linkTicks;
+    QTest::qWait(300);
+    QCOMPARE(mainTicks + linkTicks, ticksWhenIdle);
+    QVERIFY(!link->isBusy());
 }
 
 QTEST_MAIN(TestWindowRequests)

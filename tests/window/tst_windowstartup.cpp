@@ -194,7 +194,8 @@ void TestWindowStartup::storeAtStartAndExit()
     QCOMPARE(status(), Ready);
     QCOMPARE(child<QLineEdit>("lineEdit_SerialId_Ini")->text(), counter);
     QCOMPARE(child<QComboBox>("comboBox_SensorType")->currentIndex(), 1);
-    QVERIFY(mainTimer() && mainTimer()->isActive());
+    // Idle: the tick waits for the first work armed.
+    QVERIFY(mainTimer() && !mainTimer()->isActive());
     QCOMPARE(mainTimer()->interval(), 10);
 
     const QVariantMap whileRunning = TestConfig::readStore();
@@ -266,6 +267,7 @@ void TestWindowStartup::noPortAtAll()
     // Without the main tick the online test never leaves its waiting state.
     trigger("actionSynchronize");
     QCOMPARE(status(), QStringLiteral(" 系统正在联机测试,请等待..."));
+    QVERIFY(!mainTimer()->isActive());
     QTest::qWait(300);
     QCOMPARE(status(), QStringLiteral(" 系统正在联机测试,请等待..."));
     QCOMPARE(boxes->boxes.size(), 1);
