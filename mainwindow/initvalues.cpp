@@ -17,6 +17,14 @@ const int DownloadSerialIdStep = 12;
 const int DownloadStepDelayMs = 1000;
 // downloadStepIssued after arming: differs from every real step, so step 0 goes out.
 const int DownloadNotIssued = 100;
+const int WriteReplyItems = 3; // 0xFE, the sub-command, the transmitter's status
+
+// A reply to the device-number write: 145 echoes the marker and its sub-command.
+bool isDeviceNumberReply(const QVector<HartDataItem> &items)
+{
+    return items.size() == WriteReplyItems && items.at(0).toByte() == DeviceDataMarker
+        && items.at(1).toByte() == SubDeviceNumber;
+}
 
 const int RangeDecimals = 1;
 const int OffsetDecimals = 3;
@@ -178,6 +186,12 @@ void MainWindow::finishDownloadStep(const HartResult &result)
 {
     // Stop communication clears the code of the step in flight: its reply is still that step's.
     const int code = PendingRequest == ReqIdle ? downloadStep : PendingRequest;
+    // Unless the step never went out (refused while a read held the link) and this is that read's
+    // reply: the device number was not written, so the counter must not move.
+    if (PendingRequest == ReqIdle && code == DownloadSerialIdStep && !isDeviceNumberReply(result.data)) {
+        failDownloadStep();
+        return;
+    }
     if (code > DownloadLastStep || code < 0) {
         // A product-information or device-number read ran between two steps.
         ui->label_Status->setText(tr(" 准备就绪..."));

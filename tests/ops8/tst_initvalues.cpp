@@ -212,6 +212,7 @@ private slots:
     void invalidAddressEndsWithoutReport();
     void armedAgainWhileStepZeroRuns();
     void productInformationBetweenSteps();
+    void productInformationRefusesSerialIdStepThenStop();
     void stopCommunicationDuringStep_data();
     void stopCommunicationDuringStep();
     void saveAndReadThroughRestart();
@@ -635,6 +636,51 @@ void TestInitValues::productInformationBetweenSteps()
     QCOMPARE(boxes->boxes.size(), 2);
     QCOMPARE(reports, 1);
     QCOMPARE(sim->requests().size(), framesBefore + 1);
+}
+
+// The device-number step is refused while a product-information read holds the link, and stop
+// communication is pressed over the refusal: the read's reply that follows is no device-number
+// reply, so the counter stays and the step counts as failed.
+void TestInitValues::productInformationRefusesSerialIdStepThenStop()
+{
+    TestConfig::writeStore(storeWith({ { 0, productionSet() } }));
+    startSim();
+    startWindow();
+    QTimer *tick = mainTimer();
+    QVERIFY(tick);
+    Hart_serial *link = window->findChild<Hart_serial *>();
+    QVERIFY(link);
+
+    child<QPushButton>("pushButton_DownInitialization")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(status(), QStringLiteral(" 常值电流退出中,请等待..."), DownloadTimeoutMs);
+    // The test runs the window's tick until the step before the device number is taken.
+    tick->stop();
+    QElapsedTimer clock;
+    clock.start();
+    while (link->isBusy() && clock.elapsed() < DownloadTimeoutMs) {
+        QTest::qWait(10);
+        QVERIFY(QMetaObject::invokeMethod(window, "onTimerTimeout"));
+    }
+    QVERIFY(!link->isBusy());
+    const int framesBefore = sim->requests().size();
+    const QJsonValue deviceIdBefore = sim->state().value(QLatin1String("deviceId"));
+
+    boxes->beforeMessageAnswer = [this](const QString &text) {
+        if (text == LinkBusy)
+            child<QAction>("actionStopConnect")->trigger();
+    };
+    child<QAction>("actionProductInformation")->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(reports, 1, DownloadTimeoutMs);
+
+    QCOMPARE(boxes->texts().first(), LinkBusy);
+    for (int i = 0; i < LineCount; ++i)
+        QCOMPARE(reportStyles.value(i), i == LineCount - 1 ? Red : Black);
+    // No device-number write went out, so nothing was handed out.
+    for (const WireFrame &frame : sim->requests().mid(framesBefore))
+        QVERIFY(frame.command != int(CmdWriteDeviceData));
+    QCOMPARE(sim->state().value(QLatin1String("deviceId")), deviceIdBefore);
+    QCOMPARE(text("lineEdit_SerialId_Ini"), QString::number(StartCounter));
+    QCOMPARE(TestConfig::readStore().value(QStringLiteral("SerialId")).toUInt(), StartCounter);
 }
 
 void TestInitValues::stopCommunicationDuringStep_data()

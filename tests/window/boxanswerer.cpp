@@ -56,6 +56,8 @@ void BoxAnswerer::poll()
     if (QMessageBox *message = qobject_cast<QMessageBox *>(modal)) {
         box.text = message->text();
         boxes.append(box);
+        if (beforeMessageAnswer)
+            beforeMessageAnswer(box.text);
         // accept() on a message box would return NoButton: press the button instead.
         if (QPushButton *button = message->defaultButton())
             button->click();

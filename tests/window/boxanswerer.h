@@ -34,6 +34,8 @@ public:
 
     // Runs on a dialog that is not a message box before its OK button is pressed.
     std::function<void(QWidget *)> prepareDialog;
+    // Runs with a message box's text while the box is shown, before its button is pressed.
+    std::function<void(const QString &)> beforeMessageAnswer;
 
     QVector<Box> boxes;
     QStringList texts() const;
