@@ -1,4 +1,5 @@
 #include "dialoginitreport.h"
+#include "fixedformcheck.h"
 #include "ui_dialoginitreport.h"
 
 #include <QApplication>
@@ -69,15 +70,9 @@ void TestDialogInitReport::form()
     QCOMPARE(d.windowTitle(), QStringLiteral("初始值下载完成报告"));
     QVERIFY(!d.testAttribute(Qt::WA_SetWindowIcon));
     // Fixed in size: the form's 352 x 270, grown only where the fonts need more room.
-    QCOMPARE(d.minimumSize(), d.size());
-    QCOMPARE(d.maximumSize(), d.size());
-    QVERIFY(d.width() >= 352 && d.height() >= 270);
-    QDialog plain;
-    Ui::DialogInitReport bare;
-    bare.setupUi(&plain);
-    QCOMPARE(plain.size(), QSize(352, 270));
-    QCOMPARE(plain.minimumSize(), QSize(352, 270));
-    QCOMPARE(plain.maximumSize(), QSize(352, 270));
+    checkFixedForm<Ui::DialogInitReport>(d, QSize(352, 270));
+    if (QTest::currentTestFailed())
+        return;
 
     auto *layout = d.findChild<QVBoxLayout *>("verticalLayout");
     QVERIFY(layout);

@@ -1,4 +1,5 @@
 #include "dialogopi.h"
+#include "fixedformcheck.h"
 #include "ui_dialogopi.h"
 
 #include <QApplication>
@@ -49,15 +50,9 @@ void TestDialogOPI::form()
     QCOMPARE(d.objectName(), QStringLiteral("DialogOPI"));
     QCOMPARE(d.windowTitle(), QStringLiteral("智能温度(HART)变送器 V1.05 (2017-04-07)"));
     // Fixed in size: the form's 418 x 154, grown only where the fonts need more room.
-    QCOMPARE(d.minimumSize(), d.size());
-    QCOMPARE(d.maximumSize(), d.size());
-    QVERIFY(d.width() >= 418 && d.height() >= 154);
-    QDialog plain;
-    Ui::DialogOPI bare;
-    bare.setupUi(&plain);
-    QCOMPARE(plain.size(), QSize(418, 154));
-    QCOMPARE(plain.minimumSize(), QSize(418, 154));
-    QCOMPARE(plain.maximumSize(), QSize(418, 154));
+    checkFixedForm<Ui::DialogOPI>(d, QSize(418, 154));
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(d.parent() == nullptr);
 
     // Window icon: the transmitter picture of the bundle.

@@ -1,4 +1,5 @@
 #include "dialogsetserialport.h"
+#include "fixedformcheck.h"
 #include "ui_dialogsetserialport.h"
 
 #include <QApplication>
@@ -56,15 +57,9 @@ void TestDialogSetSerialPort::form()
     QCOMPARE(d.objectName(), QStringLiteral("DialogSetSerialPort"));
     QCOMPARE(d.windowTitle(), QStringLiteral("通讯设置"));
     // Fixed in size: the form's 176 x 201, grown only where the fonts need more room.
-    QCOMPARE(d.minimumSize(), d.size());
-    QCOMPARE(d.maximumSize(), d.size());
-    QVERIFY(d.width() >= 176 && d.height() >= 201);
-    QDialog plain;
-    Ui::DialogSetSerialPort bare;
-    bare.setupUi(&plain);
-    QCOMPARE(plain.size(), QSize(176, 201));
-    QCOMPARE(plain.minimumSize(), QSize(176, 201));
-    QCOMPARE(plain.maximumSize(), QSize(176, 201));
+    checkFixedForm<Ui::DialogSetSerialPort>(d, QSize(176, 201));
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(!d.testAttribute(Qt::WA_SetWindowIcon));
     QVERIFY(d.parent() == nullptr);
 
