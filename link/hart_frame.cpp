@@ -211,31 +211,6 @@ bool isReplyDelimiter(uchar delimiter)
     return (delimiter & ReplyLowBitsMask) == ReplyLowBits || (delimiter & ReplyAltMask) == ReplyAltBits;
 }
 
-bool hasReplyDecoder(int command)
-{
-    switch (command) {
-    case CmdReadUniqueId:
-    case CmdReadDynamicVars:
-    case CmdWritePollAddress:
-    case CmdReadMessage:
-    case CmdWriteMessage:
-    case CmdReadTagDescDate:
-    case CmdWriteTagDescDate:
-    case CmdReadFinalAssembly:
-    case CmdWriteFinalAssembly:
-    case CmdWriteDeviceData:
-    case CmdSetUpperRange:
-    case CmdSetLowerRange:
-    case CmdFixedCurrent:
-    case CmdTrimCurrentZero:
-    case CmdTrimCurrentGain:
-    case CmdReadDeviceData:
-        return true;
-    default:
-        return false;
-    }
-}
-
 DecodeOutcome decodeReplyData(int command, const uchar *data, int length, int received, uchar deviceStatus,
     QVector<HartDataItem> *items)
 {

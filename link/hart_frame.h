@@ -56,9 +56,6 @@ bool readRequest(const uchar *frame, int length, RequestHeader *request);
 // A reply delimiter the master accepts: low bits 110, or (d & 0x87) == 0x81.
 bool isReplyDelimiter(uchar delimiter);
 
-// True for the commands decodeReplyData knows (36 and 37 included).
-bool hasReplyDecoder(int command);
-
 enum DecodeOutcome {
     DecodeUnknownCommand, // no decoder for this command
     DecodeRefused, // the data does not have the required shape

@@ -516,13 +516,19 @@ bool Hart_serial::parseReply(const uchar *p, int length)
         dataAt = d + (longReply ? LongDataOffset : ShortDataOffset);
         dataLength = byteCount - StatusBytes;
     } else {
-        if (!HartFrame::hasReplyDecoder(replyCommand))
-            return reject(ErrCommand);
-        if (replyCommand == CmdSetUpperRange || replyCommand == CmdSetLowerRange)
-            return true; // accepted at once; the earlier items stay
         // Every other decoder takes the long layout, whatever the delimiter says.
-        if (d + LongByteCountOffset >= length)
-            return reject(ErrLength);
+        if (d + LongByteCountOffset >= length) {
+            // That byte count never came: only a decoder that reads no data can still decide.
+            QVector<HartDataItem> none;
+            switch (HartFrame::decodeReplyData(replyCommand, p, 0, 0, deviceStatus, &none)) {
+            case HartFrame::DecodeUnknownCommand:
+                return reject(ErrCommand);
+            case HartFrame::DecodeKept:
+                return true;
+            default:
+                return reject(ErrLength);
+            }
+        }
         dataAt = d + LongDataOffset;
         dataLength = p[d + LongByteCountOffset] - StatusBytes;
         if ((replyCommand == CmdReadDeviceData || replyCommand == CmdWriteDeviceData)
