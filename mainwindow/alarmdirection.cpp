@@ -47,15 +47,11 @@ void MainWindow::on_pushButton_Alarm_Write_clicked()
     // NaN would pass both comparisons below: it counts as not a number, as any non-finite float.
     float value = 0;
     if (!toWireFloat(ui->lineEdit_Alarm->text(), &value)) {
-        ui->lineEdit_Alarm->setFocus();
-        ui->label_Status->setText(tr(" 准备就绪..."));
-        warn(tr("报警输出数据有误!           "));
+        refuseInput(ui->lineEdit_Alarm, tr("报警输出数据有误!           "));
         return;
     }
     if (value < AlarmLowest || value > AlarmHighest) {
-        ui->lineEdit_Alarm->setFocus();
-        ui->label_Status->setText(tr(" 准备就绪..."));
-        warn(tr("报警输出数据有误(3.8mA-21.0mA)!"));
+        refuseInput(ui->lineEdit_Alarm, tr("报警输出数据有误(3.8mA-21.0mA)!"));
         return;
     }
     items.append(HartDataItem::real(value));

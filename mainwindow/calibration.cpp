@@ -133,9 +133,7 @@ bool MainWindow::checkNumberEdit(QLineEdit *edit)
 {
     if (toWireFloat(edit->text(), nullptr))
         return true;
-    edit->setFocus();
-    ui->label_Status->setText(tr(" 准备就绪..."));
-    warn(tr("校验数据有误!              "));
+    refuseInput(edit, tr("校验数据有误!              "));
     return false;
 }
 

@@ -149,8 +149,7 @@ MainWindow::MainWindow(QWidget *parent)
         portName = ui->comboBox_SerialPort->currentText();
         link->applySettings(
             { portName, baudIndex, parityIndex, dataBitsIndex, stopBitsIndex, timeoutIndex, retryIndex });
-        // The tick starts with the first work armed (wakeTick) and stops when it finds none.
-        tickEnabled = true;
+        // The main tick starts with the first work armed (wakeTick) and stops when it finds none.
     }
 
     on_comboBox_SensorType_currentIndexChanged(0);

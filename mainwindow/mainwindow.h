@@ -115,6 +115,7 @@ private:
     bool tickNeeded() const;
     void wakeTick();
     void warn(const QString &text);
+    void refuseInput(QLineEdit *edit, const QString &text);
     void handleResult(const HartResult &result);
     void failCommon(const HartResult &result);
     bool busyAfterStop();
@@ -155,7 +156,6 @@ private:
 
     Ui::MainWindow *ui = nullptr;
     QTimer *mainTimer = nullptr;
-    bool tickEnabled = false; // a port was listed at start-up; without one the tick never runs
     QString titleText;
     QString versionText;
     qint32 initializationValue = 0;

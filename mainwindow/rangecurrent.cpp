@@ -44,23 +44,18 @@ void MainWindow::on_pushButton_CurrSend_clicked()
         }
     }
     if (!chosen && ui->radioButton_CurrOther->isChecked()) {
-        const auto refuse = [this](const QString &text) {
-            ui->lineEdit_CurrOther->setFocus();
-            ui->label_Status->setText(tr(" 准备就绪..."));
-            warn(text);
-        };
         // NaN would pass the range test: it counts as not a number, as any non-finite float.
         double typed = 0;
         if (!parseOperatorNumber(ui->lineEdit_CurrOther->text(), &typed)) {
-            refuse(tr("常值电流数据有误!           "));
+            refuseInput(ui->lineEdit_CurrOther, tr("常值电流数据有误!           "));
             return;
         }
         if (typed < FixedCurrentLowest || typed > FixedCurrentHighest) {
-            refuse(tr("常值电流不在(3.8-20.8)范围内!"));
+            refuseInput(ui->lineEdit_CurrOther, tr("常值电流不在(3.8-20.8)范围内!"));
             return;
         }
         if (!toWireFloat(typed, &current)) {
-            refuse(tr("常值电流数据有误!           "));
+            refuseInput(ui->lineEdit_CurrOther, tr("常值电流数据有误!           "));
             return;
         }
         chosen = true;

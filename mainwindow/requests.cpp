@@ -61,10 +61,11 @@ bool MainWindow::tickNeeded() const
 }
 
 // Called wherever a slot arms work: a stopped tick starts, its first tick one interval later; a
-// running one (the slot called from within a tick) is left as it is.
+// running one (the slot called from within a tick) is left as it is. Without a port at start-up
+// (the list is filled only then) the tick never runs.
 void MainWindow::wakeTick()
 {
-    if (tickEnabled && !mainTimer->isActive() && tickNeeded())
+    if (ui->comboBox_SerialPort->count() > 0 && !mainTimer->isActive() && tickNeeded())
         mainTimer->start();
 }
 
@@ -117,6 +118,15 @@ void MainWindow::showReply(const HartResult &result)
 void MainWindow::warn(const QString &text)
 {
     QMessageBox::warning(this, titleText, text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+// An operator's entry that cannot go out: the edit gets the focus, the status line is ready again
+// and the warning names what is wrong.
+void MainWindow::refuseInput(QLineEdit *edit, const QString &text)
+{
+    edit->setFocus();
+    ui->label_Status->setText(tr(" 准备就绪..."));
+    warn(text);
 }
 
 // The busy rule of the request slots: monitoring ends first; true (warned) while a request or

@@ -117,16 +117,11 @@ void MainWindow::on_pushButton_SensorEdit_clicked()
     const SensorTypeInfo *info = sensorTypeInfo(type);
     const double lower = info ? info->lowerLimit : 0.0;
     const double upper = info ? info->upperLimit : 0.0;
-    const auto refuse = [this](QLineEdit *edit, const QString &text) {
-        edit->setFocus();
-        ui->label_Status->setText(tr(" 准备就绪..."));
-        warn(text);
-    };
     // Each float is checked as it goes on the wire: one that is not finite is not a number.
-    const auto appendFloat = [&items, &refuse](double value, QLineEdit *edit, const QString &notANumber) {
+    const auto appendFloat = [this, &items](double value, QLineEdit *edit, const QString &notANumber) {
         float wire = 0;
         if (!toWireFloat(value, &wire)) {
-            refuse(edit, notANumber);
+            refuseInput(edit, notANumber);
             return false;
         }
         items.append(HartDataItem::real(wire));
@@ -136,11 +131,11 @@ void MainWindow::on_pushButton_SensorEdit_clicked()
     const QString fullWrong = tr("满点数据有误!              ");
     double full = 0;
     if (!parseOperatorNumber(ui->lineEdit_SensorFull->text(), &full)) {
-        refuse(ui->lineEdit_SensorFull, fullWrong);
+        refuseInput(ui->lineEdit_SensorFull, fullWrong);
         return;
     }
     if (!sensorValueInRange(type, link->unitToCelsius(unit, full))) {
-        refuse(ui->lineEdit_SensorFull, tr("满点数据范围有误(%1-%2)!").arg(lower).arg(upper));
+        refuseInput(ui->lineEdit_SensorFull, tr("满点数据范围有误(%1-%2)!").arg(lower).arg(upper));
         return;
     }
     if (!appendFloat(full, ui->lineEdit_SensorFull, fullWrong))
@@ -149,11 +144,11 @@ void MainWindow::on_pushButton_SensorEdit_clicked()
     const QString zeroWrong = tr("零点数据有误!              ");
     double zero = 0;
     if (!parseOperatorNumber(ui->lineEdit_SensorZero->text(), &zero)) {
-        refuse(ui->lineEdit_SensorZero, zeroWrong);
+        refuseInput(ui->lineEdit_SensorZero, zeroWrong);
         return;
     }
     if (!sensorValueInRange(type, link->unitToCelsius(unit, zero))) {
-        refuse(ui->lineEdit_SensorZero, tr("零点数据范围有误(%1-%2)!").arg(lower).arg(upper));
+        refuseInput(ui->lineEdit_SensorZero, tr("零点数据范围有误(%1-%2)!").arg(lower).arg(upper));
         return;
     }
     if (!appendFloat(zero, ui->lineEdit_SensorZero, zeroWrong))
@@ -162,7 +157,7 @@ void MainWindow::on_pushButton_SensorEdit_clicked()
     const QString offsetWrong = tr("偏移值数据有误!              ");
     double offset = 0;
     if (!parseOperatorNumber(ui->lineEdit_SensorOffset->text(), &offset)) {
-        refuse(ui->lineEdit_SensorOffset, offsetWrong);
+        refuseInput(ui->lineEdit_SensorOffset, offsetWrong);
         return;
     }
     if (!appendFloat(offset, ui->lineEdit_SensorOffset, offsetWrong))
@@ -173,7 +168,7 @@ void MainWindow::on_pushButton_SensorEdit_clicked()
     const QString dampingWrong = tr("阻尼时间数据有误!           ");
     double damping = 0;
     if (!parseOperatorNumber(ui->lineEdit_SensorDump->text(), &damping)) {
-        refuse(ui->lineEdit_SensorDump, dampingWrong);
+        refuseInput(ui->lineEdit_SensorDump, dampingWrong);
         return;
     }
     if (damping < DampingMin || damping > DampingMax) {

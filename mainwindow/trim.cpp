@@ -72,9 +72,7 @@ void MainWindow::trimCurrent(QLineEdit *edit, uchar command, const QString &inva
         return;
     float measured = 0;
     if (!toWireFloat(edit->text(), &measured)) {
-        edit->setFocus();
-        ui->label_Status->setText(tr(" 准备就绪..."));
-        warn(invalidText);
+        refuseInput(edit, invalidText);
         return;
     }
     sendRequest(
@@ -135,9 +133,7 @@ void MainWindow::on_pushButton_CJC_Edit_clicked()
     QVector<HartDataItem> items { HartDataItem::byte(DeviceDataMarker), HartDataItem::byte(SubCjc) };
     float zero = 0;
     if (!toWireFloat(ui->lineEdit_CjcZero->text(), &zero)) {
-        ui->lineEdit_CjcZero->setFocus();
-        ui->label_Status->setText(tr(" 准备就绪..."));
-        warn(tr("冷端温度数据有误!          "));
+        refuseInput(ui->lineEdit_CjcZero, tr("冷端温度数据有误!          "));
         return;
     }
     items.append(HartDataItem::real(zero));
