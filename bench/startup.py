@@ -19,6 +19,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
+from xvfbdisplay import start_xvfb  # noqa: E402
+
 MAP_NOTIFY = 19
 SUBSTRUCTURE_NOTIFY_MASK = 1 << 19
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
@@ -67,22 +70,6 @@ class X:
             if left <= 0:
                 raise RuntimeError("no window was shown")
             select.select([self.fd], [], [], left)
-
-
-def start_xvfb():
-    read_fd, write_fd = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24",
-                             "-nolisten", "tcp"], pass_fds=(write_fd,),
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_fd)
-    number = b""
-    with os.fdopen(read_fd, "rb") as r:
-        while not number.endswith(b"\n"):
-            c = r.read(1)
-            if not c:
-                raise RuntimeError("Xvfb did not start")
-            number += c
-    return xvfb, ":" + number.decode().strip()
 
 
 def cpu_seconds(pid):

@@ -15,6 +15,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+from xvfbdisplay import start_xvfb  # noqa: E402
+
 HART_TITLE = "智能温度(HART)变送器 V1.05 (2017-04-07)"
 CHOSEN = "COM5"
 DECOY = "COM3"
@@ -58,20 +61,12 @@ class Session:
         self.env.pop("WAYLAND_DISPLAY", None)
 
     def start_x(self):
-        read_fd, write_fd = os.pipe()
-        xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            xvfb, display = start_xvfb()
+        except RuntimeError as e:
+            raise Failure(str(e))
         self.procs.append(xvfb)
-        os.close(write_fd)
-        number = b""
-        with os.fdopen(read_fd, "rb") as r:
-            while not number.endswith(b"\n"):
-                c = r.read(1)
-                if not c:
-                    raise Failure("Xvfb did not start")
-                number += c
-        self.env["DISPLAY"] = ":" + number.decode().strip()
+        self.env["DISPLAY"] = display
 
     def mask_machine_ports(self):
         nowhere = os.path.join(self.tmp, "no-such-device")
