@@ -19,16 +19,16 @@ const int DownloadStepDelayMs = 1000;
 const int DownloadNotIssued = 100;
 const int WriteReplyItems = 3; // 0xFE, the sub-command, the transmitter's status
 
+const int RangeDecimals = 1;
+const int OffsetDecimals = 3;
+const int ValueDecimals = 1;
+
 // A reply to the device-number write: 145 echoes the marker and its sub-command.
 bool isDeviceNumberReply(const QVector<HartDataItem> &items)
 {
     return items.size() == WriteReplyItems && items.at(0).toByte() == DeviceDataMarker
         && items.at(1).toByte() == SubDeviceNumber;
 }
-
-const int RangeDecimals = 1;
-const int OffsetDecimals = 3;
-const int ValueDecimals = 1;
 
 // The combo always has one of the five sets selected; anything else falls back to the first.
 int recordIndex(int comboIndex)
