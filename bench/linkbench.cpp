@@ -3,6 +3,7 @@
 //
 // usage: linkbench [--runs N] [--transactions M]
 #include "hart_serial.h"
+#include "simlinesettings.h"
 #include "simprocess.h"
 
 #include <QCoreApplication>
@@ -141,15 +142,7 @@ int main(int argc, char *argv[])
             median(times), probes, listed, qPrintable(slowestName), slowest);
     }
 
-    SerialSettings s;
-    s.portName = Port;
-    s.baudIndex = 0;
-    s.parityIndex = 1;
-    s.dataBitsIndex = 3;
-    s.stopBitsIndex = 0;
-    s.timeoutIndex = TimeoutIndex1000ms;
-    s.retryIndex = RetryIndex;
-    b.link.applySettings(s);
+    b.link.applySettings(simLineSettings(Port, TimeoutIndex1000ms, RetryIndex));
 
     const Case cases[] = {
         { "command 0", CmdReadUniqueId, {} },

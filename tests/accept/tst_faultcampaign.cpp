@@ -3,6 +3,7 @@
 // The frame-level checks of the same faults are in tests/link (scripted peer) and
 // tests/sim (the simulator's own bytes); here the real timer and pacing run.
 #include "hart_serial.h"
+#include "simlinesettings.h"
 #include "simprocess.h"
 #include "testconfig.h"
 
@@ -240,15 +241,7 @@ void TestFaultCampaign::faultThenRecovery()
 
     QVERIFY(startSim(lineFlags));
     link.reset(new Hart_serial);
-    SerialSettings settings;
-    settings.portName = Port;
-    settings.baudIndex = 0;
-    settings.parityIndex = 1;
-    settings.dataBitsIndex = 3;
-    settings.stopBitsIndex = 0;
-    settings.timeoutIndex = Timeout1000ms;
-    settings.retryIndex = RetryOnce;
-    link->applySettings(settings);
+    link->applySettings(simLineSettings(Port, Timeout1000ms, RetryOnce));
 
     // Learn the long address on a clean line first.
     QVERIFY(send(CmdReadUniqueId, mode));

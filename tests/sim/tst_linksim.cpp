@@ -1,4 +1,5 @@
 #include "hart_serial.h"
+#include "simlinesettings.h"
 #include "simprocess.h"
 
 #include <QElapsedTimer>
@@ -104,13 +105,7 @@ void TestLinkSim::startSim(const QStringList &args, int timeoutIndex, int retryI
     QVERIFY2(sim->start(home->path(), QStringLiteral("COM7"), args), qPrintable(sim->errorString()));
     link.reset(new Hart_serial);
     QVERIFY(link->probePort(QStringLiteral("COM7")));
-    settings.portName = QStringLiteral("COM7");
-    settings.baudIndex = 0;
-    settings.parityIndex = 1;
-    settings.dataBitsIndex = 3;
-    settings.stopBitsIndex = 0;
-    settings.timeoutIndex = timeoutIndex;
-    settings.retryIndex = retryIndex;
+    settings = simLineSettings(QStringLiteral("COM7"), timeoutIndex, retryIndex);
     link->applySettings(settings);
 }
 
