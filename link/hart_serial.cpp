@@ -253,6 +253,7 @@ bool Hart_serial::sendCommand0(
         return false;
     chainPending = chained == 1;
     noReplyPending = false;
+    requestOnLine = false;
     const int preambles = mode == ModelTwoWire ? HartFrame::TwoWirePreambles : HartFrame::HartShortPreambles;
     txLen = HartFrame::buildShortFrame(txBuf, preambles, pollAddress);
     delayTicks = 0;
@@ -291,6 +292,7 @@ bool Hart_serial::sendCommand(uchar command, const QVector<HartDataItem> &data, 
     if (command == CmdWriteDeviceData && data.size() >= 2 && data.at(1).toByte() == SubDeviceNumber)
         longAddressValid = false;
     txLen = HartFrame::buildLongFrame(txBuf, preambleCount, longAddress, command, data);
+    requestOnLine = false;
     attempts = 0;
     busy = true;
     delayTicks = delayMs / TickMs;
@@ -374,6 +376,8 @@ void Hart_serial::onTimerTimeout()
         // two-wire echo) is kept from the start of the buffer.
         rxLen = 0;
         bytesArrived = false;
+        if (!chainPending && port->isOpen())
+            requestOnLine = true;
         transmitFrame(txBuf, txLen);
         sendPending = false;
         waitingReply = true;

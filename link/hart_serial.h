@@ -123,6 +123,10 @@ public:
                      uchar pollAddress, int delayMs);
     bool takeResult(HartResult *result);
     bool isBusy() const { return busy; }
+    // The latest transaction the owner armed has put its own request on the line at least once
+    // (for a kept command, the kept command's frame, not the command 0 before it). Kept when the
+    // transaction is dropped, so the owner can still ask after a stop or a settings change.
+    bool requestSent() const { return requestOnLine; }
 
     double celsiusToUnit(int unit, double celsius);
     double unitToCelsius(int unit, double value);
@@ -183,6 +187,7 @@ private:
     int chainedDelayMs = 0;
     qint64 bytesReceived = 0; // running count; lets the flush see bytes the readyRead slot took
     int portOpenings = 0;     // a close queued after a read error applies only to the opening it saw
+    bool requestOnLine = false; // see requestSent()
 };
 
 #endif // HART_SERIAL_H
