@@ -18,6 +18,8 @@ const int CodeToLetters = 64;
 // Doubles of this magnitude and above round to an infinite float: the largest float plus half
 // the spacing of floats there.
 const double FloatOverflowMagnitude = std::ldexp(2.0 - std::ldexp(1.0, -24), 127);
+// Degrees Fahrenheit (and Rankine) to one degree Celsius (and Kelvin).
+const double DegreeRatio = 1.8;
 
 HartDataItem byteItem(uint b)
 {
@@ -75,6 +77,16 @@ bool toWireFloat(const QString &text, float *value)
 {
     double number = 0;
     return parseOperatorNumber(text, &number) && toWireFloat(number, value);
+}
+
+double temperatureDifferenceToUnit(int fromUnit, int toUnit, double difference)
+{
+    const auto fahrenheitDegrees = [](int unit) { return unit == UnitFahrenheit || unit == UnitRankine; };
+    const bool from = fahrenheitDegrees(fromUnit);
+    const bool to = fahrenheitDegrees(toUnit);
+    if (from == to)
+        return difference;
+    return to ? difference * DegreeRatio : difference / DegreeRatio;
 }
 
 int packedAsciiSize(int chars)

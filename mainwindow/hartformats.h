@@ -44,6 +44,10 @@ bool parseOperatorNumber(const QString &text, double *value);
 bool toWireFloat(double number, float *value);
 bool toWireFloat(const QString &text, float *value);
 
+// A temperature difference (an offset) from one unit index into another: only the size of the
+// degree counts, 1.8 F or R to one degree Celsius or K. Every other index is taken as Celsius.
+double temperatureDifferenceToUnit(int fromUnit, int toUnit, double difference);
+
 // Bytes needed for a packed-ASCII field of the given number of characters (3 per 4).
 int packedAsciiSize(int chars);
 // Packs text into a field of chars characters (8, 16 or 32): blank-filled, upper-cased,

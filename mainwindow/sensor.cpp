@@ -84,13 +84,14 @@ void MainWindow::on_comboBox_SensorUnit_currentIndexChanged(int index)
         return;
     }
 
-    // The offset converts like the range values: as an absolute temperature.
     const auto convert = [this, index](double value) {
         return link->celsiusToUnit(index, link->unitToCelsius(currentUnitIndex, value));
     };
     ui->lineEdit_SensorZero->setText(fixed(convert(zero), RangeDecimals));
     ui->lineEdit_SensorFull->setText(fixed(convert(full), RangeDecimals));
-    ui->lineEdit_SensorOffset->setText(fixed(convert(offset), OffsetDecimals));
+    // The offset is added to the reading: a difference, so 0 stays 0 in every unit.
+    ui->lineEdit_SensorOffset->setText(
+        fixed(temperatureDifferenceToUnit(currentUnitIndex, index, offset), OffsetDecimals));
     currentUnitIndex = index;
 }
 

@@ -93,6 +93,8 @@ private slots:
     void dateFromBytes();
     void toWireFloat_data();
     void toWireFloat();
+    void temperatureDifferenceToUnit_data();
+    void temperatureDifferenceToUnit();
     void finalAssemblyFromText_data();
     void finalAssemblyFromText();
     void finalAssemblyFromRecord_data();
@@ -305,6 +307,44 @@ void TestHartFormats::toWireFloat()
     float fromNumber = 0;
     QVERIFY(::toWireFloat(number, &fromNumber));
     QVERIFY(std::memcmp(&fromNumber, &value, sizeof value) == 0);
+}
+
+void TestHartFormats::temperatureDifferenceToUnit_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<double>("difference");
+    QTest::addColumn<double>("converted");
+
+    QTest::newRow("0 C to F") << 0 << 1 << 0.0 << 0.0;
+    QTest::newRow("0 C to K") << 0 << 3 << 0.0 << 0.0;
+    QTest::newRow("0 C to R") << 0 << 2 << 0.0 << 0.0;
+    QTest::newRow("1 C to F") << 0 << 1 << 1.0 << 1.8;
+    QTest::newRow("1 C to R") << 0 << 2 << 1.0 << 1.8;
+    QTest::newRow("1 C to K") << 0 << 3 << 1.0 << 1.0;
+    QTest::newRow("9 F to C") << 1 << 0 << 9.0 << 5.0;
+    QTest::newRow("9 R to K") << 2 << 3 << 9.0 << 5.0;
+    QTest::newRow("-2.5 K to F") << 3 << 1 << -2.5 << -4.5;
+    QTest::newRow("0.1 F to R") << 1 << 2 << 0.1 << 0.1;
+    QTest::newRow("0.1 R to F") << 2 << 1 << 0.1 << 0.1;
+    QTest::newRow("0.1 K to C") << 3 << 0 << 0.1 << 0.1;
+    QTest::newRow("same unit F") << 1 << 1 << 0.7 << 0.7;
+    QTest::newRow("0hm to F") << 4 << 1 << 1.0 << 1.8;
+    QTest::newRow("F to mV") << 1 << 5 << 9.0 << 5.0;
+    QTest::newRow("-1 to 6") << -1 << 6 << 3.0 << 3.0;
+}
+
+void TestHartFormats::temperatureDifferenceToUnit()
+{
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(double, difference);
+    QFETCH(double, converted);
+
+    const double value = ::temperatureDifferenceToUnit(from, to, difference);
+    QVERIFY2(std::fabs(value - converted) < 1e-12, qPrintable(QString::number(value, 'g', 17)));
+    if (converted == difference)
+        QCOMPARE(value, difference); // the same size of degree: untouched
 }
 
 void TestHartFormats::finalAssemblyFromText_data()

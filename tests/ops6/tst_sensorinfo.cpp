@@ -405,7 +405,8 @@ void TestSensorInfo::sensorWriteChecks()
 void TestSensorInfo::unitHandler_data()
 {
     QTest::addColumn<int>("type");
-    QTest::addColumn<QString>("full");
+    QTest::addColumn<int>("from"); // the unit the values are typed in
+    QTest::addColumn<QStringList>("before"); // zero, full, offset as typed
     QTest::addColumn<QList<int>>("units"); // chosen one after the other
     QTest::addColumn<int>("unitAfter");
     QTest::addColumn<QStringList>("after"); // zero, full, offset
@@ -416,30 +417,58 @@ void TestSensorInfo::unitHandler_data()
     const QStringList pt100Defaults { "0.0", "600.0", "0.000" };
     const QString unsupported = QStringLiteral("你选择了不支持的单位类型!     ");
 
-    QTest::newRow("Pt100 to F") << 1 << "600.0" << QList<int> { 1 } << 1
-                                << QStringList { "32.0", "1112.0", "32.000" } << QStringList() << none;
-    QTest::newRow("Pt100 to F and back")
-        << 1 << "600.0" << QList<int> { 1, 0 } << 0 << pt100Defaults << QStringList() << none;
-    QTest::newRow("Pt100 to R") << 1 << "600.0" << QList<int> { 2 } << 2
-                                << QStringList { "491.7", "1571.7", "491.670" } << QStringList() << none;
-    QTest::newRow("Pt100 mV") << 1 << "600.0" << QList<int> { 5 } << 0 << pt100Defaults
-                              << QStringList { unsupported } << none;
+    // The offset is a difference: 1 C is 1.8 F or R and 1 K; zero and full are temperatures.
+    QTest::newRow("C to F") << 1 << 0 << pt100Defaults << QList<int> { 1 } << 1
+                            << QStringList { "32.0", "1112.0", "0.000" } << QStringList() << none;
+    QTest::newRow("C to F, offset 1")
+        << 1 << 0 << QStringList { "0.0", "600.0", "1.000" } << QList<int> { 1 } << 1
+        << QStringList { "32.0", "1112.0", "1.800" } << QStringList() << none;
+    QTest::newRow("C to F and back") << 1 << 0 << QStringList { "0.0", "600.0", "1.000" }
+                                     << QList<int> { 1, 0 } << 0 << QStringList { "0.0", "600.0", "1.000" }
+                                     << QStringList() << none;
+    QTest::newRow("C to K") << 1 << 0 << QStringList { "26.85", "326.85", "1.000" } << QList<int> { 3 } << 3
+                            << QStringList { "300.0", "600.0", "1.000" } << QStringList() << none;
+    QTest::newRow("C to R") << 1 << 0 << QStringList { "0.0", "600.0", "1.000" } << QList<int> { 2 } << 2
+                            << QStringList { "491.7", "1571.7", "1.800" } << QStringList() << none;
+    QTest::newRow("F to C") << 1 << 1 << QStringList { "32.0", "212.0", "9.000" } << QList<int> { 0 } << 0
+                            << QStringList { "0.0", "100.0", "5.000" } << QStringList() << none;
+    QTest::newRow("F to K") << 1 << 1 << QStringList { "80.33", "620.33", "-9.000" } << QList<int> { 3 } << 3
+                            << QStringList { "300.0", "600.0", "-5.000" } << QStringList() << none;
+    QTest::newRow("F to R") << 1 << 1 << QStringList { "32.0", "1112.0", "1.800" } << QList<int> { 2 } << 2
+                            << QStringList { "491.7", "1571.7", "1.800" } << QStringList() << none;
+    QTest::newRow("R to F") << 1 << 2 << QStringList { "491.67", "1571.67", "1.800" } << QList<int> { 1 } << 1
+                            << QStringList { "32.0", "1112.0", "1.800" } << QStringList() << none;
+    QTest::newRow("R to K") << 1 << 2 << QStringList { "540.0", "1080.0", "0.900" } << QList<int> { 3 } << 3
+                            << QStringList { "300.0", "600.0", "0.500" } << QStringList() << none;
+    QTest::newRow("K to C") << 1 << 3 << QStringList { "273.15", "873.15", "-0.500" } << QList<int> { 0 } << 0
+                            << QStringList { "0.0", "600.0", "-0.500" } << QStringList() << none;
+    QTest::newRow("K to R") << 1 << 3 << QStringList { "300.0", "600.0", "2.500" } << QList<int> { 2 } << 2
+                            << QStringList { "540.0", "1080.0", "4.500" } << QStringList() << none;
+    QTest::newRow("Pt100 mV") << 1 << 0 << QStringList { "0.0", "600.0", "1.000" } << QList<int> { 5 } << 0
+                              << QStringList { "0.0", "600.0", "1.000" } << QStringList { unsupported }
+                              << none;
     QTest::newRow("Pt100 0hm after F")
-        << 1 << "600.0" << QList<int> { 1, 4 } << 1 << QStringList { "32.0", "1112.0", "32.000" }
-        << QStringList { unsupported } << none;
+        << 1 << 0 << QStringList { "0.0", "600.0", "1.000" } << QList<int> { 1, 4 } << 1
+        << QStringList { "32.0", "1112.0", "1.800" } << QStringList { unsupported } << none;
     QTest::newRow("0...400R Celsius")
-        << 10 << "400.0" << QList<int> { 0 } << 4 << QStringList { "0.0", "400.0", "0.000" }
+        << 10 << 4 << QStringList { "0.0", "400.0", "1.000" } << QList<int> { 0 } << 4
+        << QStringList { "0.0", "400.0", "1.000" }
         << QStringList { QStringLiteral("当前输入类型只支持0hm单位!   ") } << none;
-    QTest::newRow("full not a number")
-        << 1 << "abc" << QList<int> { 1 } << 0 << QStringList { "0.0", "abc", "0.000" }
-        << QStringList { QStringLiteral("满点数据有误!              ") }
-        << QStringLiteral("lineEdit_SensorFull");
+    QTest::newRow("full not a number") << 1 << 0 << QStringList { "0.0", "abc", "1.000" } << QList<int> { 1 }
+                                       << 0 << QStringList { "0.0", "abc", "1.000" }
+                                       << QStringList { QStringLiteral("满点数据有误!              ") }
+                                       << QStringLiteral("lineEdit_SensorFull");
+    QTest::newRow("offset not a number") << 1 << 1 << QStringList { "32.0", "212.0", "1.8.0" }
+                                         << QList<int> { 0 } << 1 << QStringList { "32.0", "212.0", "1.8.0" }
+                                         << QStringList { QStringLiteral("偏移值数据有误!              ") }
+                                         << QStringLiteral("lineEdit_SensorOffset");
 }
 
 void TestSensorInfo::unitHandler()
 {
     QFETCH(int, type);
-    QFETCH(QString, full);
+    QFETCH(int, from);
+    QFETCH(QStringList, before);
     QFETCH(QList<int>, units);
     QFETCH(int, unitAfter);
     QFETCH(QStringList, after);
@@ -450,7 +479,11 @@ void TestSensorInfo::unitHandler()
     child<QComboBox>("comboBox_SensorType")->setCurrentIndex(type);
     QCOMPARE(text("lineEdit_SensorZero"), QStringLiteral("0.0"));
     QCOMPARE(text("lineEdit_SensorOffset"), QStringLiteral("0.000"));
-    setText("lineEdit_SensorFull", full);
+    child<QComboBox>("comboBox_SensorUnit")->setCurrentIndex(from);
+    QCOMPARE(index("comboBox_SensorUnit"), from);
+    setText("lineEdit_SensorZero", before.at(0));
+    setText("lineEdit_SensorFull", before.at(1));
+    setText("lineEdit_SensorOffset", before.at(2));
     child<QLabel>("label_Status")->setText(QStringLiteral(" before"));
     for (int unit : units)
         child<QComboBox>("comboBox_SensorUnit")->setCurrentIndex(unit);
