@@ -18,6 +18,7 @@ const int LineSettleMs = 2; // after RTS up, before the write
 const int MsPerFrameByte = 10; // wire time allowed per byte, whatever the baud rate
 const int PortTimeoutMs = 5000; // the port's own read/write timeout
 const int FlushEmptyReads = 20;
+const int FlushLimitMs = 1000; // a line that never falls silent must not hold the window
 const int HartSilenceTicks = 10;
 const int TwoWireSilenceTicks = 48;
 const int HartGapStopTicks = 12;
@@ -158,8 +159,10 @@ void Hart_serial::stopAndFlush()
     if (port->isOpen()) {
         // waitForReadyRead hands arriving bytes to onReadyReadSerial at once, so
         // arrivals are seen through the running byte count, not a return value.
+        QElapsedTimer flushing;
+        flushing.start();
         int emptyReads = 0;
-        while (emptyReads < FlushEmptyReads) {
+        while (emptyReads < FlushEmptyReads && flushing.elapsed() < FlushLimitMs) {
             QElapsedTimer waited;
             waited.start();
             const qint64 before = bytesReceived;
@@ -176,6 +179,9 @@ void Hart_serial::stopAndFlush()
             if (rest > 0)
                 QThread::msleep(ulong(rest));
         }
+        // Whatever the line still delivers is dropped unread.
+        if (port->isOpen())
+            port->clear(QSerialPort::Input);
     }
     rxLen = 0;
 }

@@ -12,6 +12,7 @@
 #include <QSerialPort>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
 #include <thread>
 #include <unistd.h>
@@ -118,6 +119,8 @@ private slots:
     void stopAndFlushDropsTransaction();
     void applySettingsDropsTransaction();
     void flushRunsWhileLineDelivers();
+    void flushOnALineThatNeverFallsSilent_data();
+    void flushOnALineThatNeverFallsSilent();
     void vanishedDeviceClosesPort();
     void destroyClosesPort();
 
@@ -864,7 +867,7 @@ void TestHartLink::flushRunsWhileLineDelivers()
     // A byte every 150 ms keeps the flush going; it ends 20 empty reads after the last one.
     const int fd = peer->masterFd();
     std::thread writer([fd]() {
-        for (int i = 0; i < 5; ++i) {
+        for (int i = 0; i < 4; ++i) {
             const char byte = char(0x40 + i);
             if (::write(fd, &byte, 1) != 1)
                 return;
@@ -875,8 +878,66 @@ void TestHartLink::flushRunsWhileLineDelivers()
     link->stopAndFlush();
     const qint64 took = elapsed.elapsed();
     writer.join();
-    QVERIFY2(took >= 4 * 150 + 150, qPrintable(QString::number(took)));
+    QVERIFY2(took >= 3 * 150 + 150, qPrintable(QString::number(took)));
     QCOMPARE(probe->rxLen(), 0);
+}
+
+void TestHartLink::flushOnALineThatNeverFallsSilent_data()
+{
+    QTest::addColumn<int>("byteEveryMs");
+
+    QTest::newRow("a byte every 50 ms") << 50;
+    QTest::newRow("a byte every 180 ms") << 180;
+}
+
+void TestHartLink::flushOnALineThatNeverFallsSilent()
+{
+    QFETCH(int, byteEveryMs);
+
+    peer->setScript(transmitter());
+    configure(0, Timeout1000ms);
+    QString text;
+    QVERIFY(link->sendCommand0(0, &text, ModelHart, 0, 0));
+    QVERIFY(transmittedOnTick());
+
+    // The line delivers for 10 s unless stopped.
+    const int lineRunsMs = 10000;
+    const int fd = peer->masterFd();
+    std::atomic<bool> quiet { false };
+    std::atomic<bool> running { true };
+    std::thread writer([&]() {
+        QElapsedTimer clock;
+        clock.start();
+        while (!quiet && clock.elapsed() < lineRunsMs) {
+            const char byte = 0x55;
+            if (::write(fd, &byte, 1) != 1)
+                break;
+            ::usleep(useconds_t(byteEveryMs) * 1000);
+        }
+        running = false;
+    });
+    QTest::qWait(100);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    link->stopAndFlush();
+    const qint64 took = elapsed.elapsed();
+    const bool lineStillRunning = running;
+    quiet = true;
+    writer.join();
+    qInfo("flush against a byte every %d ms: %lld ms", byteEveryMs, took);
+    QVERIFY2(took >= 190, qPrintable(QString::number(took)));
+    QVERIFY2(took < 3000, qPrintable(QString::number(took)));
+    QVERIFY(lineStillRunning);
+    QCOMPARE(probe->rxLen(), 0);
+    QVERIFY(!probe->busy());
+
+    // Once the line is quiet the next transaction goes through.
+    QTest::qWait(300);
+    QVERIFY(link->sendCommand0(0, &text, ModelHart, 0, 0));
+    QVERIFY(tickUntilResult(3000) > 0);
+    HartResult result;
+    QVERIFY(link->takeResult(&result));
+    QVERIFY2(result.ok, qPrintable(result.message));
 }
 
 void TestHartLink::vanishedDeviceClosesPort()
