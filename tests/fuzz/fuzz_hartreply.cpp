@@ -1,5 +1,5 @@
-// Bytes from the line: the receive buffer, the reply parser with its decoders, and the
-// window's decoders of what the parser hands back.
+// Bytes from the line, each input the reply to a request it chooses: the receive buffer, the
+// reply parser with its decoders, and the window's decoders of what the parser hands back.
 #include "fuzzcheck.h"
 #include "hart_frame.h"
 #include "hart_serial.h"
@@ -13,6 +13,21 @@
 namespace {
 
 const QByteArray KnownAddress = QByteArray::fromHex("110A00002A");
+
+// Each input starts with the request its reply answers; the rest is the reply.
+// Byte 0: the flags below. Byte 1: the command of a long request, or the polling address of a
+// short one (command 0). Byte 2: the sub-command of a long request that carries one.
+const int RequestHeaderLength = 3;
+const uchar RequestLong = 0x01;
+const uchar RequestAddressValid = 0x02; // the long address was already known
+const uchar RequestSubCommand = 0x04; // data: the device-data marker, then the sub-command
+const uchar RequestTwoWirePreambles = 0x08;
+
+struct Request
+{
+    QByteArray frame;
+    bool addressValid = false;
+};
 
 Hart_serial *link = nullptr;
 
@@ -36,37 +51,40 @@ void decodeItems(const QVector<HartDataItem> &items)
     downloadSensorStepAccepted(items);
 }
 
-// The request that the reply claims to answer, so that the decoders are reached: command 0
-// to the polling address of a short reply, else the long command (and 144/145 sub-command)
-// found where a long reply carries them.
-QByteArray requestNamedBy(const unsigned char *bytes, int length)
+// The request frame as the link builds it, from the first RequestHeaderLength input bytes.
+Request requestChosenBy(const uint8_t *header)
 {
-    const uchar *address = reinterpret_cast<const uchar *>(KnownAddress.constData());
+    const uchar flags = header[0];
+    const int preambles
+        = (flags & RequestTwoWirePreambles) ? HartFrame::TwoWirePreambles : HartFrame::MinPreambles;
     uchar out[HartFrame::MaxFrameLength];
-    int d = 1;
-    while (d < length && bytes[d] == HartFrame::Preamble)
-        ++d;
     int n = 0;
-    if (d + 6 < length && (bytes[d] & HartFrame::LongFrameBit)) {
+    if (flags & RequestLong) {
         QVector<HartDataItem> data;
-        if (d + 11 < length)
-            data << HartDataItem::byte(DeviceDataMarker) << HartDataItem::byte(bytes[d + 11]);
-        n = HartFrame::buildLongFrame(out, HartFrame::MinPreambles, address, bytes[d + 6], data);
+        if (flags & RequestSubCommand)
+            data << HartDataItem::byte(DeviceDataMarker) << HartDataItem::byte(header[2]);
+        const uchar *address = reinterpret_cast<const uchar *>(KnownAddress.constData());
+        n = HartFrame::buildLongFrame(out, preambles, address, header[1], data);
     } else {
-        const uchar poll = d + 1 < length ? bytes[d + 1] & HartFrame::PollAddressMask : 0;
-        n = HartFrame::buildShortFrame(out, HartFrame::MinPreambles, poll);
+        n = HartFrame::buildShortFrame(out, preambles, header[1] & HartFrame::PollAddressMask);
     }
-    return QByteArray(reinterpret_cast<const char *>(out), n);
+    Request request;
+    request.frame = QByteArray(reinterpret_cast<const char *>(out), n);
+    request.addressValid = flags & RequestAddressValid;
+    return request;
 }
 
-// The parser on exactly length bytes, from a state a command-0 reply to KnownAddress left.
-void parse(const unsigned char *bytes, int length)
+// The parser on exactly length bytes, as the reply to request.
+void parse(const Request &request, const unsigned char *bytes, int length)
 {
     HartSerialProbe probe(*link);
-    probe.setRequest(requestNamedBy(bytes, length));
-    probe.setLongAddress(KnownAddress, true, HartFrame::MinPreambles);
+    probe.setRequest(request.frame);
+    probe.setLongAddress(KnownAddress, request.addressValid, HartFrame::MinPreambles);
     probe.setResultData({});
     probe.setErrorCode(ErrTimeout);
+    HartFrame::RequestHeader sent;
+    FUZZ_CHECK(HartFrame::readRequest(
+        reinterpret_cast<const uchar *>(request.frame.constData()), request.frame.size(), &sent));
 
     const auto copy = FuzzCheck::exactCopy(bytes, size_t(length));
     const bool accepted
@@ -76,7 +94,13 @@ void parse(const unsigned char *bytes, int length)
         return;
     }
     FUZZ_CHECK(length >= 8);
-    FUZZ_CHECK(probe.longAddressValid());
+    FUZZ_CHECK(probe.replyCommand() == sent.command);
+    if (probe.replyCommand() == CmdReadUniqueId) {
+        FUZZ_CHECK(probe.longAddressValid());
+    } else {
+        FUZZ_CHECK(probe.longAddressValid() == request.addressValid);
+        FUZZ_CHECK(probe.longAddress() == KnownAddress);
+    }
     FUZZ_CHECK(
         probe.preambleCount() >= HartFrame::MinPreambles && probe.preambleCount() <= HartFrame::MaxPreambles);
     decodeItems(probe.result().data);
@@ -93,16 +117,19 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    if (size > size_t(4 * HartFrame::ReceiveBufferSize))
+    if (size < size_t(RequestHeaderLength)
+        || size > size_t(RequestHeaderLength + 4 * HartFrame::ReceiveBufferSize))
         return 0;
-    const int length = int(size);
+    const Request request = requestChosenBy(data);
+    const uint8_t *reply = data + RequestHeaderLength;
+    const int length = int(size) - RequestHeaderLength;
 
-    // The input as the reply itself.
-    parse(data, length);
+    // The reply as it is.
+    parse(request, reply, length);
 
-    // The input arriving twice into the receive buffer, then the buffer as the reply.
+    // The reply arriving twice into the receive buffer, then the buffer as the reply.
     std::unique_ptr<uchar[]> buffer(new uchar[HartFrame::ReceiveBufferSize]);
-    const auto chunk = FuzzCheck::exactCopy(data, size);
+    const auto chunk = FuzzCheck::exactCopy(reply, size_t(length));
     int received
         = HartFrame::appendReceived(buffer.get(), 0, reinterpret_cast<const char *>(chunk.get()), length);
     FUZZ_CHECK(received == qMin(length, HartFrame::ReceiveBufferSize));
@@ -110,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         buffer.get(), received, reinterpret_cast<const char *>(chunk.get()), length);
     FUZZ_CHECK(received >= 0 && received <= HartFrame::ReceiveBufferSize);
     if (length > 0)
-        FUZZ_CHECK(buffer[received - 1] == data[length - 1]);
-    parse(buffer.get(), received);
+        FUZZ_CHECK(buffer[received - 1] == reply[length - 1]);
+    parse(request, buffer.get(), received);
     return 0;
 }
