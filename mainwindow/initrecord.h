@@ -36,6 +36,8 @@ const int InitRecordCount = 5;
 
 // Download steps 0 to 13 send; index 14 stays 0.
 const int DownloadStepFlagCount = 15;
+// No download step is waiting for its result.
+const int NoDownloadStep = -1;
 
 // Per download step, nonzero when the transmitter accepted the step's reply.
 struct DownloadStepFlags

@@ -17,18 +17,10 @@ const int DownloadSerialIdStep = 12;
 const int DownloadStepDelayMs = 1000;
 // downloadStepIssued after arming: differs from every real step, so step 0 goes out.
 const int DownloadNotIssued = 100;
-const int WriteReplyItems = 3; // 0xFE, the sub-command, the transmitter's status
 
 const int RangeDecimals = 1;
 const int OffsetDecimals = 3;
 const int ValueDecimals = 1;
-
-// A reply to the device-number write: 145 echoes the marker and its sub-command.
-bool isDeviceNumberReply(const QVector<HartDataItem> &items)
-{
-    return items.size() == WriteReplyItems && items.at(0).toByte() == DeviceDataMarker
-        && items.at(1).toByte() == SubDeviceNumber;
-}
 
 // The combo always has one of the five sets selected; anything else falls back to the first.
 int recordIndex(int comboIndex)
@@ -119,8 +111,8 @@ void MainWindow::on_pushButton_ReadInitialization_clicked()
 void MainWindow::on_pushButton_DownInitialization_clicked()
 {
     stopMonitoring();
-    // Only the request code is tested: a download that stalled can be armed again.
-    if (PendingRequest != ReqIdle) {
+    // Only the request code is tested, and a download that stalled can always be armed again.
+    if (PendingRequest != ReqIdle && !downloadStalled()) {
         warn(tr("系统忙,请等待!              "));
         return;
     }
@@ -165,12 +157,46 @@ void MainWindow::downInitializationStep()
     }
 
     if (!accepted) {
-        // The download stalls here until a result arrives or it is armed again.
         warn(error);
+        // Refused while another transaction holds the link: the download waits for its result.
+        // With nothing running there (the port is gone) no result can come: it ends here.
+        if (!link->isBusy()) {
+            ui->label_Status->setText(tr(" 准备就绪..."));
+            showInitReport();
+        }
         return;
     }
     PendingRequest = step;
+    downloadStepInFlight = step;
+    serialIdStepArmed = step == DownloadSerialIdStep;
     ui->label_Status->setText(tr(downloadStepStatusText(step)));
+}
+
+// Nothing in flight and no step left to issue: only a result of another request or a new arming
+// moves the download on.
+bool MainWindow::downloadStalled() const
+{
+    return downloading && downloadStepInFlight == NoDownloadStep && downloadStep == downloadStepIssued;
+}
+
+// Once the device-number write has gone out the transmitter may hold the number, whatever comes
+// back: the counter moves on at once, so that no other transmitter is given the same number.
+void MainWindow::countSentDeviceNumber()
+{
+    if (!serialIdStepArmed || !link->requestSent())
+        return;
+    serialIdStepArmed = false;
+    ++serialIdCounter;
+    saveSettings();
+    ui->lineEdit_SerialId_Ini->setText(QString::number(serialIdCounter));
+}
+
+// The link has ended the step's transaction, by a result or by dropping it.
+void MainWindow::downloadTransactionEnded()
+{
+    countSentDeviceNumber();
+    serialIdStepArmed = false;
+    downloadStepInFlight = NoDownloadStep;
 }
 
 void MainWindow::showInitReport()
@@ -182,40 +208,44 @@ void MainWindow::showInitReport()
     delete dialog;
 }
 
+// A result taken while a download runs. It is the waiting step's only when that step's own request
+// went out; stop communication leaves the code cleared but the step in flight known.
 void MainWindow::finishDownloadStep(const HartResult &result)
 {
-    // Stop communication clears the code of the step in flight: its reply is still that step's.
-    const int code = PendingRequest == ReqIdle ? downloadStep : PendingRequest;
-    // Unless the step never went out (refused while a read held the link) and this is that read's
-    // reply: the device number was not written, so the counter must not move.
-    if (PendingRequest == ReqIdle && code == DownloadSerialIdStep && !isDeviceNumberReply(result.data)) {
-        failDownloadStep();
-        return;
-    }
-    if (code > DownloadLastStep || code < 0) {
+    const int step = downloadStepInFlight;
+    downloadTransactionEnded();
+
+    if (result.ok && PendingRequest > DownloadLastStep) {
         // A product-information or device-number read ran between two steps.
         ui->label_Status->setText(tr(" 准备就绪..."));
         showInitReport();
         return;
     }
-
-    bool accepted = true;
-    if (code == DownloadSensorStep) {
-        accepted = downloadSensorStepAccepted(result.data);
-    } else if (code == DownloadSerialIdStep) {
-        ++serialIdCounter;
-        saveSettings();
-        ui->lineEdit_SerialId_Ini->setText(QString::number(serialIdCounter));
-        ui->label_Status->setText(tr(" 准备就绪..."));
+    // A failure, or the reply to another request while the waiting step's send was refused: the
+    // step is not done and the next one follows. No warning; the status line stays.
+    if (!result.ok || step != downloadStep || step < 0 || step > DownloadLastStep) {
+        ++downloadStep;
+        return;
     }
 
-    if (accepted && downloadStep >= 0 && downloadStep <= DownloadLastStep)
-        downloadOk.step[downloadStep] = 1;
+    bool accepted = true;
+    if (step == DownloadSensorStep)
+        accepted = downloadSensorStepAccepted(result.data);
+    else if (step == DownloadSerialIdStep)
+        ui->label_Status->setText(tr(" 准备就绪..."));
+
+    if (accepted)
+        downloadOk.step[step] = 1;
     ++downloadStep;
 }
 
-void MainWindow::failDownloadStep()
+// New serial settings or another port: the link drops the step in flight, so the download ends
+// here with its report; the dropped step and those after it are not done.
+void MainWindow::endDownloadDropped()
 {
-    // Counted as not accepted; no warning, the status line stays.
-    ++downloadStep;
+    downloadTransactionEnded();
+    if (!downloading)
+        return;
+    ui->label_Status->setText(tr(" 准备就绪..."));
+    showInitReport();
 }

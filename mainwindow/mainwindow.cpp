@@ -171,6 +171,7 @@ MainWindow::~MainWindow()
 {
     // Deleting the form takes the focus from its edits; no slot may run on a half-destroyed window.
     disconnect(ui->lineEdit_SerialId_Ini, nullptr, this, nullptr);
+    countSentDeviceNumber();
     saveSettings();
     delete ui;
 }
@@ -190,8 +191,7 @@ void MainWindow::on_comboBox_SerialPort_currentIndexChanged(int)
     if (constructing)
         return;
     portName = ui->comboBox_SerialPort->currentText();
-    link->applySettings(
-        { portName, baudIndex, parityIndex, dataBitsIndex, stopBitsIndex, timeoutIndex, retryIndex });
+    applyLinkSettings();
 }
 
 void MainWindow::on_actionSetSerialPort_triggered()
@@ -208,8 +208,18 @@ void MainWindow::on_actionSetSerialPort_triggered()
     stopBitsIndex = dialog.stopBitsIndex;
     timeoutIndex = dialog.timeoutIndex;
     retryIndex = dialog.retryIndex;
+    applyLinkSettings();
+}
+
+// The link drops whatever runs when it gets a new port or new settings. The window ends it as stop
+// communication does, so that nothing waits for a result that cannot come; a download ends with
+// its report.
+void MainWindow::applyLinkSettings()
+{
     link->applySettings(
         { portName, baudIndex, parityIndex, dataBitsIndex, stopBitsIndex, timeoutIndex, retryIndex });
+    on_actionStopConnect_triggered();
+    endDownloadDropped();
 }
 
 void MainWindow::on_actionHART_triggered()

@@ -152,7 +152,12 @@ private:
     void takeSerialIdIni();
     // initvalues.cpp
     void finishDownloadStep(const HartResult &result);
-    void failDownloadStep();
+    bool downloadStalled() const;
+    void countSentDeviceNumber();
+    void downloadTransactionEnded();
+    void endDownloadDropped();
+    // mainwindow.cpp
+    void applyLinkSettings();
 
     Ui::MainWindow *ui = nullptr;
     QTimer *mainTimer = nullptr;
@@ -184,6 +189,10 @@ private:
     qint32 downloadStepIssued = 0;
     DownloadStepFlags downloadOk;
     quint8 downloadAddress = 0;
+    // The step whose request the link took and whose result has not come back, or NoDownloadStep.
+    qint32 downloadStepInFlight = NoDownloadStep;
+    // The device-number step is in the link and has not yet been counted (see countSentDeviceNumber).
+    bool serialIdStepArmed = false;
 };
 
 #endif // MAINWINDOW_H

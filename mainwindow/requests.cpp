@@ -31,24 +31,23 @@ void MainWindow::onTimerTimeout()
             return;
     }
 
+    countSentDeviceNumber();
     HartResult result;
     if (!link->takeResult(&result))
         return;
 
+    if (downloading) {
+        finishDownloadStep(result);
+        return;
+    }
     if (!result.ok) {
-        if (downloading)
-            failDownloadStep();
-        else if (PendingRequest == ReqSearch)
+        if (PendingRequest == ReqSearch)
             searchFailed();
         else
             failCommon(result);
         return;
     }
-
-    if (downloading)
-        finishDownloadStep(result);
-    else
-        handleResult(result);
+    handleResult(result);
 }
 
 // Whether a tick has anything to do: a download step to issue, a deferred command 0, a monitoring

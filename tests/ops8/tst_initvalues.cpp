@@ -215,6 +215,9 @@ private slots:
     void productInformationRefusesSerialIdStepThenStop();
     void stopCommunicationDuringStep_data();
     void stopCommunicationDuringStep();
+    void deviceNumberReplyLost_data();
+    void deviceNumberReplyLost();
+    void armedAgainOverDeviceNumberStep();
     void saveAndReadThroughRestart();
     void firstStartAllZeroSet();
 
@@ -719,6 +722,66 @@ void TestInitValues::stopCommunicationDuringStep()
     QCOMPARE(quint32(sim->state().value(QLatin1String("deviceId")).toInt()), StartCounter);
     QCOMPARE(text("lineEdit_SerialId_Ini"), QString::number(StartCounter + 1));
     QCOMPARE(TestConfig::readStore().value(QStringLiteral("SerialId")).toUInt(), StartCounter + 1);
+}
+
+void TestInitValues::deviceNumberReplyLost_data()
+{
+    QTest::addColumn<QStringList>("simArguments");
+
+    const QStringList onlyDeviceNumber { QStringLiteral("--fault-only"), QStringLiteral("145/9") };
+    QTest::newRow("no reply") << (QStringList { QStringLiteral("--silent") } + onlyDeviceNumber);
+    QTest::newRow("reply cut short")
+        << (QStringList { QStringLiteral("--truncate"), QStringLiteral("12") } + onlyDeviceNumber);
+}
+
+// The transmitter takes the device number but its reply never arrives whole: the number went
+// out, so the counter moves on and the next transmitter gets another one.
+void TestInitValues::deviceNumberReplyLost()
+{
+    QFETCH(QStringList, simArguments);
+
+    TestConfig::writeStore(storeWith({ { 0, productionSet() } }));
+    startSim(simArguments);
+    startWindow();
+
+    download(0);
+
+    for (int i = 0; i < LineCount; ++i)
+        QCOMPARE(reportStyles.value(i), i == LineCount - 1 ? Red : Black);
+    QCOMPARE(quint32(sim->state().value(QLatin1String("deviceId")).toInt()), StartCounter);
+    QCOMPARE(text("lineEdit_SerialId_Ini"), QString::number(StartCounter + 1));
+    QCOMPARE(TestConfig::readStore().value(QStringLiteral("SerialId")).toUInt(), StartCounter + 1);
+}
+
+// Stop communication while the device-number step waits, then the download is armed again at
+// once: the new step 0 meets the busy link and never goes out, so the old step's reply is not
+// taken as its own. Both device-number writes went out, and each used a number of its own.
+void TestInitValues::armedAgainOverDeviceNumberStep()
+{
+    TestConfig::writeStore(storeWith({ { 0, productionSet() } }));
+    startSim();
+    startWindow();
+
+    QPushButton *down = child<QPushButton>("pushButton_DownInitialization");
+    down->click();
+    QTRY_COMPARE_WITH_TIMEOUT(status(), SerialIdStepStatus, DownloadTimeoutMs);
+    const int framesBefore = sim->requests().size();
+    child<QAction>("actionStopConnect")->trigger();
+    down->click();
+    QTRY_COMPARE_WITH_TIMEOUT(reports, 1, DownloadTimeoutMs);
+
+    QCOMPARE(boxes->texts().first(), LinkBusy);
+    for (int i = 0; i < LineCount; ++i)
+        QCOMPARE(reportStyles.value(i), i == 0 ? Red : Black);
+    QStringList sent;
+    for (const WireFrame &frame : sim->requests().mid(framesBefore))
+        sent << frameName(frame);
+    QCOMPARE(sent.first(), QStringLiteral("145/9"));
+    QCOMPARE(sent.count(QStringLiteral("145/7")), 0);
+    QCOMPARE(sent.count(QStringLiteral("145/9")), 2);
+    QCOMPARE(quint32(sim->state().value(QLatin1String("deviceId")).toInt()), StartCounter + 1);
+    QCOMPARE(text("lineEdit_SerialId_Ini"), QString::number(StartCounter + 2));
+    QCOMPARE(TestConfig::readStore().value(QStringLiteral("SerialId")).toUInt(), StartCounter + 2);
 }
 
 void TestInitValues::saveAndReadThroughRestart()
