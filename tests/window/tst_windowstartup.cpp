@@ -25,7 +25,6 @@ namespace {
 const QString HartTitle = QStringLiteral("智能温度(HART)变送器 V1.05 (2017-04-07)");
 const QString TwoWireTitle = QStringLiteral("智能温度(二线制)变送器 V1.05 (2017-04-07)");
 const QString Ready = QStringLiteral(" 准备就绪...");
-const QString Busy = QStringLiteral("系统忙,请等待!              ");
 const int StoreKeys = 10 + 5 * 23;
 
 // A store written by an earlier run: fast serial settings so that failures come quickly.
@@ -451,24 +450,18 @@ void TestWindowStartup::portChangeWhileRequestRuns()
     QCOMPARE(status(), QStringLiteral(" 仪表复位中..."));
     QTRY_VERIFY_WITH_TIMEOUT(!com3->received.isEmpty(), 5000);
 
-    // The link drops the transaction; the request code stays until stop communication.
+    // The link drops the transaction, and the window stops waiting for it at once.
     child<QComboBox>("comboBox_SerialPort")->setCurrentIndex(1);
+    QCOMPARE(status(), Ready);
     QTest::qWait(2500); // longer than the dropped transaction could have lasted
     QVERIFY(boxes->boxes.isEmpty());
-    QCOMPARE(status(), QStringLiteral(" 仪表复位中..."));
-
-    trigger("actionResetMeter");
-    QCOMPARE(boxes->texts(), QStringList { Busy });
-
-    trigger("actionStopConnect");
     QCOMPARE(status(), Ready);
 
     trigger("actionResetMeter");
     QCOMPARE(status(), QStringLiteral(" 仪表复位中..."));
     QTRY_VERIFY_WITH_TIMEOUT(!com7->received.isEmpty(), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(boxes->boxes.size(), 2, 15000);
-    QCOMPARE(boxes->statusAndTexts(),
-        (QStringList { QStringLiteral(" 仪表复位中... | ") + Busy, Ready + QStringLiteral(" | 连接超时!") }));
+    QTRY_COMPARE_WITH_TIMEOUT(boxes->boxes.size(), 1, 15000);
+    QCOMPARE(boxes->statusAndTexts(), QStringList { Ready + QStringLiteral(" | 连接超时!") });
     QCOMPARE(status(), Ready);
 
     delete window;
