@@ -146,6 +146,9 @@ private slots:
     void faultLimitAndRuntimeControl();
     void realisticPacing();
     void registrationAndState();
+    void twoTransmittersOnOneLine();
+    void addedDeviceRefused_data();
+    void addedDeviceRefused();
     void signalDuringStartUp_data();
     void signalDuringStartUp();
 
@@ -654,6 +657,64 @@ void TestTransmitterSim::registrationAndState()
     QVERIFY2(sim->stop(), qPrintable(sim->errorString()));
     QVERIFY(!QFileInfo(entry).isSymLink());
     QVERIFY(sim->logText().contains(QStringLiteral("stopped")));
+}
+
+void TestTransmitterSim::twoTransmittersOnOneLine()
+{
+    const QByteArray second = QByteArray::fromHex("110A00002B");
+    startSim({ QStringLiteral("--fast"), QStringLiteral("--address"), QStringLiteral("3"),
+        QStringLiteral("--add-device"), QStringLiteral("5:0x2B") });
+    QVERIFY(sim->logText().contains(
+        QStringLiteral("also a transmitter at polling address 5, long address 11 0A 00 00 2B")));
+
+    // A short frame is answered by polling address, a long frame by long address.
+    const Reply first = transact(shortFrame(3));
+    QCOMPARE(first.address, bytes({ 0x83 }));
+    QCOMPARE(first.data.right(3), bytes({ 0, 0, 0x2A }));
+    const Reply other = transact(shortFrame(5));
+    QCOMPARE(other.address, bytes({ 0x85 }));
+    QCOMPARE(other.data.right(3), bytes({ 0, 0, 0x2B }));
+    QVERIFY(sim->logText().contains(
+        QStringLiteral("answered by the transmitter at polling address 5, long address 11 0A 00 00 2B")));
+    port.write(shortFrame(4));
+    QVERIFY(sim->waitForLog(QStringLiteral("polling address 4, not mine")));
+
+    // Each keeps its own state, in its own file.
+    const Reply w = transact(longFrame(WriteDeviceData, bytes({ Marker, 8 }) + be(3.9f), second));
+    QVERIFY(w.valid);
+    QCOMPARE(w.address, second);
+    QTRY_COMPARE(sim->addedDeviceState(5).value("alarmCurrent").toDouble(), double(3.9f));
+    QCOMPARE(sim->state().value("alarmCurrent").toDouble(), 21.0);
+    const Reply r = transact(longFrame(ReadDeviceData, bytes({ Marker, 8 })));
+    QCOMPARE(r.address, DefaultLongAddress);
+    QCOMPARE(floatAt(r.data, 3), 21.0f);
+    QCOMPARE(sim->state().value("pollAddress").toInt(), 3);
+    QCOMPARE(sim->addedDeviceState(5).value("pollAddress").toInt(), 5);
+    QCOMPARE(sim->addedDeviceState(5).value("deviceId").toInt(), 0x2B);
+    QCOMPARE(sim->sent().size(), 4);
+}
+
+void TestTransmitterSim::addedDeviceRefused_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("no device number") << QStringList { "--add-device", "5" };
+    QTest::newRow("polling address 16") << QStringList { "--add-device", "16:1" };
+    QTest::newRow("device number past 24 bits") << QStringList { "--add-device", "5:0x1000000" };
+    QTest::newRow("the first device's polling address") << QStringList { "--add-device", "0:7" };
+    QTest::newRow("the first device's long address") << QStringList { "--add-device", "4:42" };
+    QTest::newRow("twice the same polling address")
+        << QStringList { "--add-device", "4:7", "--add-device", "4:8" };
+}
+
+void TestTransmitterSim::addedDeviceRefused()
+{
+    QFETCH(QStringList, args);
+    QProcess p;
+    p.start(SimProcess::executable(), args);
+    QVERIFY(p.waitForFinished(10000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 2);
+    QVERIFY(p.readAllStandardError().contains("--add-device"));
 }
 
 void TestTransmitterSim::signalDuringStartUp_data()

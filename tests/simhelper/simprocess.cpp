@@ -115,6 +115,8 @@ bool SimProcess::start(
     }
     QFile::remove(dir + QStringLiteral("/sim.log"));
     QFile::remove(dir + QStringLiteral("/state.json"));
+    for (const QString &name : QDir(dir).entryList({ QStringLiteral("state-*.json") }, QDir::Files))
+        QFile::remove(dir + QLatin1Char('/') + name);
     const bool readingState = !startSignals.isEmpty() && startSignalWay == SignalWhileReadingState;
     const bool blockedByParent = !startSignals.isEmpty() && startSignalWay == SignalBlockedByParent;
     if (readingState) {
@@ -310,6 +312,14 @@ QList<WireFrame> SimProcess::requests() const
 QJsonObject SimProcess::state() const
 {
     QFile f(dir + QStringLiteral("/state.json"));
+    if (!f.open(QIODevice::ReadOnly))
+        return QJsonObject();
+    return QJsonDocument::fromJson(f.readAll()).object();
+}
+
+QJsonObject SimProcess::addedDeviceState(int pollAddress) const
+{
+    QFile f(dir + QStringLiteral("/state-%1.json").arg(pollAddress));
     if (!f.open(QIODevice::ReadOnly))
         return QJsonObject();
     return QJsonDocument::fromJson(f.readAll()).object();

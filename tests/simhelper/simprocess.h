@@ -75,6 +75,8 @@ public:
     QList<QByteArray> sent() const; // replies as put on the line
     QList<WireFrame> requests() const; // received() taken apart, with the time of each
     QJsonObject state() const;
+    // State of a transmitter added with --add-device N:ID, by the polling address N it was added at.
+    QJsonObject addedDeviceState(int pollAddress) const;
 
     // Waits (running the event loop) for a log line containing text.
     bool waitForLog(const QString &text, int timeoutMs = 5000);

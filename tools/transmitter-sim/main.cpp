@@ -14,10 +14,12 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -103,6 +105,24 @@ void unregisterPort(const QString &entry, const QString &target)
         unlink(path.constData());
 }
 
+// Loads a device's state file if it exists; false (with the reason printed) when it is unreadable.
+bool loadState(const QString &path, SimDevice *device)
+{
+    if (path.isEmpty())
+        return true;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return true;
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &parseError);
+    if (!doc.isObject()) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(path), qPrintable(parseError.errorString()));
+        return false;
+    }
+    device->state.fromJson(doc.object());
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -122,19 +142,8 @@ int main(int argc, char *argv[])
     }
 
     SimDevice device;
-    if (!options.stateFile.isEmpty()) {
-        QFile f(options.stateFile);
-        if (f.open(QIODevice::ReadOnly)) {
-            QJsonParseError parseError;
-            const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &parseError);
-            if (!doc.isObject()) {
-                std::fprintf(
-                    stderr, "%s: %s\n", qPrintable(options.stateFile), qPrintable(parseError.errorString()));
-                return 2;
-            }
-            device.state.fromJson(doc.object());
-        }
-    }
+    if (!loadState(options.stateFile, &device))
+        return 2;
     if (options.pollAddress >= 0)
         device.state.pollAddress = options.pollAddress;
     if (options.deviceId >= 0)
@@ -143,6 +152,31 @@ int main(int argc, char *argv[])
         device.state.requestPreambles = options.requestPreambles;
     if (options.sensorWriteStatus >= 0)
         device.sensorWriteStatus = options.sensorWriteStatus;
+
+    std::vector<std::unique_ptr<SimDevice>> added;
+    QVector<SimDevice *> devices { &device };
+    for (int i = 0; i < options.addedDevices.size(); ++i) {
+        added.emplace_back(new SimDevice);
+        SimDevice *other = added.back().get();
+        if (!loadState(options.stateFileOf(i + 1), other))
+            return 2;
+        other->state.pollAddress = options.addedDevices.at(i).pollAddress;
+        other->state.deviceId = options.addedDevices.at(i).deviceId;
+        if (options.requestPreambles >= 0)
+            other->state.requestPreambles = options.requestPreambles;
+        if (options.sensorWriteStatus >= 0)
+            other->sensorWriteStatus = options.sensorWriteStatus;
+        for (const SimDevice *d : qAsConst(devices)) {
+            if (d->state.pollAddress == other->state.pollAddress
+                || d->state.longAddress() == other->state.longAddress()) {
+                std::fprintf(stderr,
+                    "--add-device: two transmitters at polling address %d or long address %s\n",
+                    other->state.pollAddress, other->state.longAddress().toHex(' ').toUpper().constData());
+                return 2;
+            }
+        }
+        devices.append(other);
+    }
 
     if (!installSignals()) {
         std::perror("pipe");
@@ -176,7 +210,7 @@ int main(int argc, char *argv[])
     tcsetattr(slaveKeeper, TCSANOW, &tio);
     fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
 
-    SimLine line(master, signalPipe[0], options, &device);
+    SimLine line(master, signalPipe[0], options, devices);
     if (!line.openLog(&error)) {
         std::fprintf(stderr, "log: %s\n", qPrintable(error));
         return 1;
@@ -197,6 +231,10 @@ int main(int argc, char *argv[])
                      .arg(QString::fromLatin1(device.state.longAddress().toHex(' ').toUpper()))
                      .arg(options.line.twoWire ? QStringLiteral("two-wire") : QStringLiteral("HART"))
                      .arg(options.faults.describe()));
+    for (int i = 1; i < devices.size(); ++i)
+        line.logNote(QStringLiteral("also a transmitter at polling address %1, long address %2")
+                         .arg(devices.at(i)->state.pollAddress)
+                         .arg(QString::fromLatin1(devices.at(i)->state.longAddress().toHex(' ').toUpper())));
     line.writeState();
 
     std::printf("pty %s\n", qPrintable(slavePath));

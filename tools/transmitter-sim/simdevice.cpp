@@ -162,6 +162,7 @@ DeviceReply SimDevice::handle(
         ++state.ignored;
         return reply;
     }
+    reply.addressed = true;
     const RequestFrame request
         = answerAsCommand >= 0 ? answeredAs(asked, answerAsCommand, answerAsSubCommand) : asked;
     if (request.command == DeviceReset) {

@@ -22,6 +22,7 @@ struct Measurement
 struct DeviceReply
 {
     bool answer = false;
+    bool addressed = false; // the request was for this device (a reset is, and has no answer)
     QByteArray frame; // delimiter through checksum, no preambles
     QString note; // why there is no answer, for the log
 };

@@ -23,11 +23,11 @@ QString hex(const QByteArray &bytes)
 }
 } // namespace
 
-SimLine::SimLine(int masterFd, int signalFdIn, const SimOptions &o, SimDevice *d)
+SimLine::SimLine(int masterFd, int signalFdIn, const SimOptions &o, const QVector<SimDevice *> &d)
     : master(masterFd)
     , signalFd(signalFdIn)
     , options(o)
-    , device(d)
+    , devices(d)
 {
     clock.start();
 }
@@ -60,19 +60,22 @@ void SimLine::logNote(const QString &text)
 
 void SimLine::writeState()
 {
-    if (options.stateFile.isEmpty())
-        return;
-    QSaveFile f(options.stateFile);
-    if (!f.open(QIODevice::WriteOnly)) {
-        logNote(QStringLiteral("cannot write %1: %2").arg(options.stateFile, f.errorString()));
-        return;
+    for (int i = 0; i < devices.size(); ++i) {
+        const QString path = options.stateFileOf(i);
+        if (path.isEmpty())
+            return;
+        QSaveFile f(path);
+        if (!f.open(QIODevice::WriteOnly)) {
+            logNote(QStringLiteral("cannot write %1: %2").arg(path, f.errorString()));
+            continue;
+        }
+        QJsonObject o = devices.at(i)->state.toJson();
+        o["faultSettings"] = options.faults.describe();
+        o["twoWire"] = options.line.twoWire;
+        f.write(QJsonDocument(o).toJson());
+        if (!f.commit())
+            logNote(QStringLiteral("cannot write %1: %2").arg(path, f.errorString()));
     }
-    QJsonObject o = device->state.toJson();
-    o["faultSettings"] = options.faults.describe();
-    o["twoWire"] = options.line.twoWire;
-    f.write(QJsonDocument(o).toJson());
-    if (!f.commit())
-        logNote(QStringLiteral("cannot write %1: %2").arg(options.stateFile, f.errorString()));
 }
 
 void SimLine::writeAll(const QByteArray &bytes)
@@ -119,24 +122,55 @@ void SimLine::onFrame(const RequestFrame &frame)
 {
     logLine(QStringLiteral("rx ") + hex(frame.raw));
     if (replyQueued()) {
-        ++device->state.requests;
-        ++device->state.ignored;
+        for (SimDevice *device : qAsConst(devices)) {
+            ++device->state.requests;
+            ++device->state.ignored;
+        }
         logNote(QStringLiteral("busy with the previous reply, request dropped"));
         writeState();
         return;
     }
-    const QByteArray oldAddress = device->state.longAddress();
-    const int oldPoll = device->state.pollAddress;
     const FaultOptions &f = options.faults;
     const bool active = faultApplies(frame);
-    const DeviceReply reply = active
-        ? device->handle(frame, nowNs() / 1e9, f.answerAsCommand, f.answerAsSubCommand)
-        : device->handle(frame, nowNs() / 1e9);
+    SimDevice *device = nullptr;
+    DeviceReply reply;
+    QByteArray oldAddress;
+    int oldPoll = 0;
+    QStringList notes;
+    for (SimDevice *d : qAsConst(devices)) {
+        const QByteArray address = d->state.longAddress();
+        const int poll = d->state.pollAddress;
+        const DeviceReply r = active
+            ? d->handle(frame, nowNs() / 1e9, f.answerAsCommand, f.answerAsSubCommand)
+            : d->handle(frame, nowNs() / 1e9);
+        if (!r.addressed) {
+            notes << r.note;
+        } else if (!device) {
+            device = d;
+            reply = r;
+            oldAddress = address;
+            oldPoll = poll;
+        } else {
+            logNote(
+                QStringLiteral("the transmitter at polling address %1 was addressed too; its reply is lost")
+                    .arg(poll));
+        }
+    }
+    if (!device) {
+        notes.removeDuplicates();
+        logNote(notes.join(QStringLiteral("; ")));
+        writeState();
+        return;
+    }
     if (!reply.answer) {
         logNote(reply.note);
         writeState();
         return;
     }
+    if (devices.size() > 1)
+        logNote(QStringLiteral("answered by the transmitter at polling address %1, long address %2")
+                    .arg(oldPoll)
+                    .arg(hex(oldAddress)));
     ++answers;
     qint64 extraNs = 0;
     int chunk = 0;

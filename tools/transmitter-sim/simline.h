@@ -10,12 +10,14 @@
 #include <QFile>
 #include <deque>
 
-// The device's side of the line: reads requests from the pty master, puts the
+// The devices' side of the line: reads requests from the pty master, puts the
 // replies back paced like a real line, with the chosen faults, and logs every frame.
+// Every device on the line hears every request; the one addressed answers.
 class SimLine
 {
 public:
-    SimLine(int masterFd, int signalFd, const SimOptions &options, SimDevice *device);
+    // devices[0] is the first transmitter, the others those added, in the order of the options.
+    SimLine(int masterFd, int signalFd, const SimOptions &options, const QVector<SimDevice *> &devices);
 
     bool openLog(QString *error);
     void logNote(const QString &text);
@@ -47,7 +49,7 @@ private:
     int master;
     int signalFd;
     SimOptions options;
-    SimDevice *device;
+    QVector<SimDevice *> devices;
     RequestParser parser;
     QElapsedTimer clock;
     QFile log;

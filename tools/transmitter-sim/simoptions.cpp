@@ -1,6 +1,8 @@
 #include "simoptions.h"
 
 #include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
 
 QString FaultOptions::describe() const
 {
@@ -65,6 +67,26 @@ bool toCommand(const QCommandLineParser &p, const QString &name, int *command, i
     return true;
 }
 
+// "address:device-id", e.g. 5:43 or 5:0x00002B
+bool toAddedDevices(const QCommandLineParser &p, QVector<AddedDevice> *out, QString *error)
+{
+    for (const QString &value : p.values(QStringLiteral("add-device"))) {
+        const QStringList parts = value.split(QLatin1Char(':'));
+        bool ok = parts.size() == 2;
+        AddedDevice d;
+        d.pollAddress = ok ? parts.at(0).toInt(&ok, 0) : -1;
+        const int id = ok ? parts.at(1).toInt(&ok, 0) : -1;
+        if (!ok || d.pollAddress < 0 || d.pollAddress > 15 || id < 0 || id > 0xFFFFFF) {
+            *error = QStringLiteral("--add-device: expected a polling address 0-15, a colon and a device "
+                                    "number 0-0xFFFFFF, e.g. 5:43");
+            return false;
+        }
+        d.deviceId = quint32(id);
+        out->append(d);
+    }
+    return true;
+}
+
 bool toInt(const QCommandLineParser &p, const QString &name, int low, int high, int *out, QString *error)
 {
     if (!p.isSet(name))
@@ -99,6 +121,10 @@ bool SimOptions::parse(const QStringList &args, SimOptions *o, QString *error, b
         { "log", "Write the frame log to this file instead of stderr.", "path" },
         { "register", "Register the pty as this COM name in the per-user ports folder.", "COMn" },
         { "control", "On SIGUSR1 re-read line and fault options from this file.", "path" },
+        { "add-device",
+            "Another transmitter on the same line at polling address N with device number ID (e.g. 5:43); "
+            "it keeps its own state, in the state file's name with -N before the extension. Repeatable.",
+            "N:ID" },
     };
     const QList<QCommandLineOption> line = {
         { "two-wire", "Echo the master's frame ahead of the reply (two-wire interface)." },
@@ -149,6 +175,8 @@ bool SimOptions::parse(const QStringList &args, SimOptions *o, QString *error, b
             || !toInt(p, "preambles", 0, 255, &n.requestPreambles, error)
             || !toInt(p, "sensor-status", 0, 255, &n.sensorWriteStatus, error))
             return false;
+        if (!toAddedDevices(p, &n.addedDevices, error))
+            return false;
         if (p.isSet("exit-with-parent"))
             n.exitWithParent = true;
         if (p.isSet("state-file"))
@@ -189,4 +217,16 @@ bool SimOptions::parse(const QStringList &args, SimOptions *o, QString *error, b
         return false;
     *o = n;
     return true;
+}
+
+QString SimOptions::stateFileOf(int device) const
+{
+    if (stateFile.isEmpty() || device <= 0)
+        return stateFile;
+    const QFileInfo first(stateFile);
+    const QString tail = QStringLiteral("-%1").arg(addedDevices.at(device - 1).pollAddress);
+    const QString name = first.suffix().isEmpty()
+        ? first.fileName() + tail
+        : first.completeBaseName() + tail + QLatin1Char('.') + first.suffix();
+    return first.dir().filePath(name);
 }

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 // How the line behaves: echo, pacing, turnaround.
 struct LineOptions
@@ -45,6 +46,13 @@ struct FaultOptions
     QString describe() const;
 };
 
+// A further transmitter on the same line (multidrop), with the defaults of the first otherwise.
+struct AddedDevice
+{
+    int pollAddress = 0;
+    quint32 deviceId = 0;
+};
+
 // Command line of the simulator; a control file holds the line and fault part of it.
 struct SimOptions
 {
@@ -57,12 +65,15 @@ struct SimOptions
     QString registerName;
     QString controlFile;
     bool exitWithParent = false;
+    QVector<AddedDevice> addedDevices;
     LineOptions line;
     FaultOptions faults;
 
     // args[0] is the program name. controlOnly accepts only line and fault options,
     // starting from *options with its faults cleared.
     static bool parse(const QStringList &args, SimOptions *options, QString *error, bool controlOnly);
+    // State file of device 0 (the first) or of the added device index - 1; empty: none.
+    QString stateFileOf(int device) const;
 };
 
 #endif // SIMOPTIONS_H
