@@ -279,7 +279,10 @@ bool Hart_serial::sendCommand(uchar command, const QVector<HartDataItem> &data, 
     if (!beginSend(sendMode, errorText))
         return false;
     chainPending = false;
-    if (!longAddressValid) {
+    // The long address belongs to the transmitter at the polling address that taught it; at any
+    // other polling address it is fetched anew, so that no frame reaches the wrong device.
+    const uchar pollByte = uchar(HartFrame::PollAddressBase + pollAddress) & HartFrame::PollAddressMask;
+    if (!longAddressValid || pollByte != learntPollAddress) {
         // Fetch the long address first; the tick sends the kept command after it.
         chainedCommand = command;
         chainedData = data;
@@ -569,6 +572,8 @@ bool Hart_serial::parseReply(const uchar *p, int length)
     if (replyCommand == CmdReadUniqueId) {
         const uchar *id = p + dataAt;
         longAddressValid = true;
+        if (request.shortFrame)
+            learntPollAddress = request.pollAddress;
         longAddress[0] = id[IdManufacturer];
         longAddress[1] = id[IdDeviceType];
         longAddress[2] = id[IdDeviceId];

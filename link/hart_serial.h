@@ -162,6 +162,7 @@ private:
     bool longAddressValid = false;
     int preambleCount = 0;
     uchar longAddress[5] = {0, 0, 0, 0, 0};
+    uchar learntPollAddress = 0; // polling address of the command 0 that taught longAddress
     uchar txBuf[1024] = {};
     int txLen = 0;
     uchar rxBuf[1024] = {};

@@ -41,15 +41,18 @@ public:
         std::memcpy(link.txBuf, frame.constData(), size_t(link.txLen));
     }
 
-    void setLongAddress(const QByteArray &address, bool valid, int preambles)
+    // As if a command-0 reply from the transmitter at pollAddress had taught the address.
+    void setLongAddress(const QByteArray &address, bool valid, int preambles, int pollAddress = 0)
     {
         for (int i = 0; i < 5; ++i)
             link.longAddress[i] = uchar(address.at(i));
         link.longAddressValid = valid;
         link.preambleCount = preambles;
+        link.learntPollAddress = uchar(pollAddress);
     }
     QByteArray longAddress() const { return QByteArray(reinterpret_cast<const char *>(link.longAddress), 5); }
     bool longAddressValid() const { return link.longAddressValid; }
+    int learntPollAddress() const { return link.learntPollAddress; }
     int preambleCount() const { return link.preambleCount; }
 
     QByteArray txFrame() const { return QByteArray(reinterpret_cast<const char *>(link.txBuf), link.txLen); }

@@ -101,6 +101,9 @@ private slots:
     void chainedCommandZero();
     void chainedCommandWhenPortIsGone();
     void deviceNumberWriteRelearnsAddress();
+    void longAddressBelongsToItsPollAddress_data();
+    void longAddressBelongsToItsPollAddress();
+    void nobodyAtTheOtherPollAddress();
     void longFramePreambles();
     void twoWireEcho_data();
     void twoWireEcho();
@@ -128,7 +131,10 @@ private:
     void configure(int retryIndex, int timeoutIndex, const QString &portName = PortName);
     bool transmittedOnTick();
     int tickUntilResult(int maxTicks);
-    void knowAddress(int preambles = 5) { probe->setLongAddress(Address, true, preambles); }
+    void knowAddress(int preambles = 5, int pollAddress = 0)
+    {
+        probe->setLongAddress(Address, true, preambles, pollAddress);
+    }
 
     std::unique_ptr<QTemporaryDir> home;
     std::unique_ptr<PtyPeer> peer;
@@ -440,7 +446,7 @@ void TestHartLink::deviceNumberWriteRelearnsAddress()
 {
     peer->setScript(transmitter());
     configure(0, Timeout5000ms);
-    knowAddress();
+    knowAddress(5, 5);
     const QVector<HartDataItem> write { HartDataItem::byte(DeviceDataMarker),
         HartDataItem::byte(SubDeviceNumber), HartDataItem::byte(0), HartDataItem::byte(0),
         HartDataItem::byte(0x2B) };
@@ -461,6 +467,75 @@ void TestHartLink::deviceNumberWriteRelearnsAddress()
         commands << PtyPeer::commandOf(frame);
     QCOMPARE(commands, (QList<int> { 145, 0, 3 }));
     QCOMPARE(peer->frames().at(1).toHex(' '), QByteArray::fromHex("FFFFFFFFFF0285000087").toHex(' '));
+}
+
+void TestHartLink::longAddressBelongsToItsPollAddress_data()
+{
+    QTest::addColumn<int>("learntAt");
+    QTest::addColumn<int>("sentAt");
+    QTest::addColumn<bool>("fetchedFirst");
+
+    QTest::newRow("learnt at 3, sent at 3") << 3 << 3 << false;
+    QTest::newRow("learnt at 3, sent at 5") << 3 << 5 << true;
+    QTest::newRow("learnt at 0, sent at 15") << 0 << 15 << true;
+    QTest::newRow("learnt at 15, sent at 0") << 15 << 0 << true;
+    QTest::newRow("learnt at 0, sent at 0") << 0 << 0 << false;
+}
+
+void TestHartLink::longAddressBelongsToItsPollAddress()
+{
+    QFETCH(int, learntAt);
+    QFETCH(int, sentAt);
+    QFETCH(bool, fetchedFirst);
+
+    configure(0, Timeout500ms);
+    knowAddress(5, learntAt);
+    QString text;
+    const QVector<HartDataItem> data { HartDataItem::real(12.0f) };
+    QVERIFY(link->sendCommand(CmdFixedCurrent, data, &text, ModelHart, uchar(sentAt), 0));
+    QCOMPARE(probe->chainPending(), fetchedFirst);
+    QVERIFY(probe->longAddressValid());
+    QCOMPARE(probe->txFrame().toHex(' '),
+        (fetchedFirst ? shortRequest(sentAt) : longFrame(5, CmdFixedCurrent, data)).toHex(' '));
+}
+
+void TestHartLink::nobodyAtTheOtherPollAddress()
+{
+    // Only the transmitter at polling address 3 answers.
+    peer->setScript([](const QByteArray &frame, int index) {
+        const bool atThree = PtyPeer::commandOf(frame) != CmdReadUniqueId
+            || uchar(frame.at(frame.size() - 4)) == HartFrame::PollAddressBase + 3;
+        return atThree ? transmitter()(frame, index) : QByteArray();
+    });
+    configure(0, Timeout500ms);
+    QString text;
+    QVERIFY(link->sendCommand0(3, &text, ModelHart, 0, 0));
+    QVERIFY(tickUntilResult(3000) > 0);
+    HartResult result;
+    QVERIFY(link->takeResult(&result));
+    QVERIFY(result.ok);
+    QCOMPARE(probe->learntPollAddress(), 3);
+
+    // At 5 the command 0 fails and its failure ends the request; twice, so a later request at
+    // the same address does not fall back on the address learnt at 3.
+    for (int round = 0; round < 2; ++round) {
+        QVERIFY(link->sendCommand(CmdReadDynamicVars, {}, &text, ModelHart, 5, 0));
+        QVERIFY(tickUntilResult(3000) > 0);
+        QVERIFY(link->takeResult(&result));
+        QVERIFY(!result.ok);
+        QCOMPARE(result.message, Timeout);
+    }
+    QTRY_COMPARE(peer->frames().size(), 5);
+    for (const QByteArray &frame : peer->frames().mid(1))
+        QCOMPARE(frame.toHex(' '), shortRequest(5).toHex(' '));
+
+    // Back at 3 the address learnt there is used at once.
+    QVERIFY(link->sendCommand(CmdReadDynamicVars, {}, &text, ModelHart, 3, 0));
+    QVERIFY(tickUntilResult(3000) > 0);
+    QVERIFY(link->takeResult(&result));
+    QVERIFY(result.ok);
+    QTRY_COMPARE(peer->frames().size(), 6);
+    QCOMPARE(peer->frames().last().toHex(' '), longFrame(5, CmdReadDynamicVars).toHex(' '));
 }
 
 void TestHartLink::longFramePreambles()

@@ -53,6 +53,8 @@ private slots:
     void readRequest();
     void learnsAddressFromCommandZero_data();
     void learnsAddressFromCommandZero();
+    void learnsPollAddressOfTheRequest_data();
+    void learnsPollAddressOfTheRequest();
     void parseKeepsItems_data();
     void parseKeepsItems();
     void truncatedReplyNeverReadsStaleBytes_data();
@@ -370,6 +372,31 @@ void TestHartWire::learnsAddressFromCommandZero()
     QCOMPARE(data.at(0).toByte(), uchar(0x11)); // manufacturer
     QCOMPARE(data.at(2).toByte(), uchar(announced));
     QCOMPARE(data.at(10).toByte(), uchar(0x2A)); // device number, low byte
+}
+
+void TestHartWire::learnsPollAddressOfTheRequest_data()
+{
+    QTest::addColumn<int>("pollAddress");
+
+    QTest::newRow("0") << 0;
+    QTest::newRow("7") << 7;
+    QTest::newRow("15") << 15;
+}
+
+void TestHartWire::learnsPollAddressOfTheRequest()
+{
+    QFETCH(int, pollAddress);
+
+    Hart_serial link;
+    HartSerialProbe probe(link);
+    probe.setLongAddress(OtherAddress, false, 5, 9);
+    probe.setRequest(shortRequest(pollAddress));
+    // A rejected reply (from another polling address) teaches nothing.
+    QVERIFY(!probe.parse(shortReply(0, identity(), 0, 0, 0x80 + ((pollAddress + 1) & 0x0F))));
+    QCOMPARE(probe.learntPollAddress(), 9);
+    QVERIFY(probe.parse(shortReply(0, identity(), 0, 0, 0x80 + pollAddress)));
+    QVERIFY(probe.longAddressValid());
+    QCOMPARE(probe.learntPollAddress(), pollAddress);
 }
 
 void TestHartWire::parseKeepsItems_data()

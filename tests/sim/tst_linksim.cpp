@@ -70,6 +70,8 @@ private slots:
     void faultsEndInTheirErrorCode();
     void lateReplyTimesOutOnce();
     void commandZeroAnsweredAsAnotherCommand();
+    void longFrameGoesToTheTransmitterAtItsPollAddress_data();
+    void longFrameGoesToTheTransmitterAtItsPollAddress();
 
 private:
     void startSim(const QStringList &args, int timeoutIndex = 0, int retryIndex = 0);
@@ -451,6 +453,73 @@ void TestLinkSim::commandZeroAnsweredAsAnotherCommand()
     for (const WireFrame &frame : sim->requests().mid(before))
         commands << frame.command;
     QCOMPARE(commands, (QList<int> { 0, 0 })); // the kept command never goes out
+}
+
+void TestLinkSim::longFrameGoesToTheTransmitterAtItsPollAddress_data()
+{
+    // Transmitter A at polling address 3 (long address ...2A), B at 5 (...2B), nobody at 7.
+    // Step i writes a fixed current of 4 + i mA at polling address steps[i]. Frames on the wire:
+    // "0@n" command 0 to polling address n, "40@A" command 40 to A's long address.
+    QTest::addColumn<QList<int>>("steps");
+    QTest::addColumn<QStringList>("results");
+    QTest::addColumn<QStringList>("frames");
+    QTest::addColumn<double>("currentA");
+    QTest::addColumn<double>("currentB");
+
+    const QString ok = QStringLiteral("接收完成!");
+    const QString timeout = QStringLiteral("连接超时!");
+    QTest::newRow("same address: no further command 0")
+        << QList<int> { 3, 3 } << QStringList { ok, ok } << QStringList { "0@3", "40@A", "40@A" } << 5.0
+        << 0.0;
+    QTest::newRow("another address, nobody there")
+        << QList<int> { 3, 7, 7 } << QStringList { ok, timeout, timeout }
+        << QStringList { "0@3", "40@A", "0@7", "0@7", "0@7", "0@7" } << 4.0 << 0.0;
+    QTest::newRow("another address with the second transmitter")
+        << QList<int> { 3, 5 } << QStringList { ok, ok } << QStringList { "0@3", "40@A", "0@5", "40@B" }
+        << 4.0 << 5.0;
+    QTest::newRow("back to the first address")
+        << QList<int> { 3, 5, 3 } << QStringList { ok, ok, ok }
+        << QStringList { "0@3", "40@A", "0@5", "40@B", "0@3", "40@A" } << 6.0 << 5.0;
+    QTest::newRow("nobody there, then back to the first address")
+        << QList<int> { 3, 7, 3 } << QStringList { ok, timeout, ok }
+        << QStringList { "0@3", "40@A", "0@7", "0@7", "40@A" } << 6.0 << 0.0;
+}
+
+void TestLinkSim::longFrameGoesToTheTransmitterAtItsPollAddress()
+{
+    QFETCH(QList<int>, steps);
+    QFETCH(QStringList, results);
+    QFETCH(QStringList, frames);
+    QFETCH(double, currentA);
+    QFETCH(double, currentB);
+
+    const QByteArray addressA = QByteArray::fromHex("110A00002A");
+    const QByteArray addressB = QByteArray::fromHex("110A00002B");
+    startSim({ QStringLiteral("--fast"), QStringLiteral("--address"), QStringLiteral("3"),
+        QStringLiteral("--add-device"), QStringLiteral("5:0x2B") });
+    QStringList got;
+    for (int i = 0; i < steps.size(); ++i) {
+        QString error;
+        QVERIFY(
+            link->sendCommand(CmdFixedCurrent, { f(4.0f + i) }, &error, ModelHart, uchar(steps.at(i)), 0));
+        got << waitResult().message;
+    }
+    QCOMPARE(got, results);
+
+    QStringList wire;
+    for (const WireFrame &frame : sim->requests()) {
+        if (!frame.longFrame)
+            wire << QStringLiteral("%1@%2").arg(frame.command).arg(frame.pollAddress);
+        else
+            wire << QStringLiteral("%1@%2")
+                        .arg(frame.command)
+                        .arg(frame.longAddress == addressA      ? "A"
+                                : frame.longAddress == addressB ? "B"
+                                                                : "?");
+    }
+    QCOMPARE(wire, frames);
+    QCOMPARE(sim->state().value("fixedCurrent").toDouble(), currentA);
+    QCOMPARE(sim->addedDeviceState(5).value("fixedCurrent").toDouble(), currentB);
 }
 
 QTEST_MAIN(TestLinkSim)
