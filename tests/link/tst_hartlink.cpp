@@ -100,6 +100,7 @@ private slots:
     void fastProbe();
     void chainedCommandZero();
     void chainedCommandWhenPortIsGone();
+    void requestSentTellsWhatWentOut();
     void deviceNumberWriteRelearnsAddress();
     void longAddressBelongsToItsPollAddress_data();
     void longAddressBelongsToItsPollAddress();
@@ -440,6 +441,46 @@ void TestHartLink::chainedCommandWhenPortIsGone()
     QVERIFY(!result.ok);
     QCOMPARE(result.message, OpenFailed);
     QVERIFY(!probe->busy());
+}
+
+// Whether the owner's own request went out: not its command 0, and known after a drop.
+void TestHartLink::requestSentTellsWhatWentOut()
+{
+    peer->setScript(transmitter(false, 7));
+    configure(0, Timeout5000ms);
+    QString text;
+    QVERIFY(link->sendCommand(CmdReadDynamicVars, {}, &text, ModelHart, 2, 0));
+    QVERIFY(!link->requestSent());
+    QVERIFY(transmittedOnTick()); // the command 0 that fetches the long address
+    QVERIFY(!link->requestSent());
+    for (int i = 0; i < 3000 && probe->chainPending(); ++i)
+        transmittedOnTick();
+    QVERIFY(!link->requestSent()); // the kept command 3 is armed
+    QVERIFY(transmittedOnTick());
+    QVERIFY(link->requestSent());
+    QVERIFY(tickUntilResult(3000) > 0);
+    HartResult result;
+    QVERIFY(link->takeResult(&result));
+    QVERIFY(link->requestSent());
+
+    // The next request, in its pre-send delay when the owner drops it: it never went out.
+    QVERIFY(link->sendCommand(CmdReadDynamicVars, {}, &text, ModelHart, 2, 1000));
+    QVERIFY(!link->requestSent());
+    transmittedOnTick();
+    link->stopAndFlush();
+    QVERIFY(!link->requestSent());
+
+    // Sent once, then dropped while its reply is awaited: it did go out.
+    QVERIFY(link->sendCommand(CmdReadDynamicVars, {}, &text, ModelHart, 2, 0));
+    QVERIFY(transmittedOnTick());
+    QVERIFY(link->requestSent());
+    link->stopAndFlush();
+    QVERIFY(link->requestSent());
+
+    // A refused send changes nothing.
+    QVERIFY(link->sendCommand(CmdReadDynamicVars, {}, &text, ModelHart, 2, 0));
+    QVERIFY(!link->sendCommand(CmdReadDynamicVars, {}, &text, ModelHart, 2, 0));
+    QVERIFY(!link->requestSent());
 }
 
 void TestHartLink::deviceNumberWriteRelearnsAddress()
