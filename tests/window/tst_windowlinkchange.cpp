@@ -1,5 +1,6 @@
 #include "boxanswerer.h"
 #include "ptypeer.h"
+#include "reportlines.h"
 #include "simprocess.h"
 #include "testconfig.h"
 #include "windowchild.h"
@@ -26,10 +27,8 @@ const QString SensorReading = QStringLiteral(" 传感器设置读取中,请等�
 const QString FinalAssemblyStep = QStringLiteral(" HART信息-最终装配号修改中,请等待...");
 const QString PortOpenFailed = QStringLiteral("串行口打开失败!");
 const quint32 StartCounter = 500;
-const int ReportLines = 11;
 const int FinalAssemblyLine = 4; // report line 05, download step 5
 const int StepMs = 60000;
-const QString Red = QStringLiteral("color: rgb(255, 0, 0);");
 
 // What is running when the link is handed a new port or new settings.
 enum Running { RunMonitoring, RunSensorRead, RunDownload };
@@ -80,13 +79,8 @@ void TestWindowLinkChange::init()
         if (QString::fromLatin1(dialog->metaObject()->className()) != QLatin1String("DialogInitReport"))
             return;
         ++reports;
-        reportStyles.clear();
-        // The report's lines from the top, 01 to 11.
-        for (const char *name : { "label_10", "label", "label_2", "label_3", "label_4", "label_5", "label_6",
-                 "label_7", "label_8", "label_9", "label_11" }) {
-            QLabel *label = dialog->findChild<QLabel *>(QString::fromLatin1(name));
-            reportStyles << (label ? label->styleSheet() : QString());
-        }
+        QStringList texts;
+        readReport(dialog, &texts, &reportStyles);
     };
     QVariantMap store = TestConfig::earlierRun(SimPort, 0, 0);
     store.insert(QStringLiteral("SerialId"), StartCounter);
@@ -187,7 +181,7 @@ void TestWindowLinkChange::changeEndsWhatRuns()
     QCOMPARE(startStop->text(), QStringLiteral("启动"));
     if (running == RunDownload) {
         QCOMPARE(reports, 1);
-        for (int i = 0; i < ReportLines; ++i)
+        for (int i = 0; i < LineCount; ++i)
             QCOMPARE(reportStyles.value(i) == Red, i >= FinalAssemblyLine);
         QCOMPARE(child<QLineEdit>("lineEdit_SerialId_Ini")->text(), QString::number(StartCounter));
     }
@@ -223,7 +217,7 @@ void TestWindowLinkChange::transmitterGoneDuringDownload()
     QCOMPARE(boxes->boxes.at(0).text, PortOpenFailed);
     QCOMPARE(boxes->boxes.at(1).className, QStringLiteral("DialogInitReport"));
     QCOMPARE(boxes->boxes.at(1).statusAtShow, Ready);
-    for (int i = 0; i < ReportLines; ++i)
+    for (int i = 0; i < LineCount; ++i)
         QCOMPARE(reportStyles.value(i) == Red, i >= FinalAssemblyLine);
     QCOMPARE(status(), Ready);
     QCOMPARE(child<QLineEdit>("lineEdit_SerialId_Ini")->text(), QString::number(StartCounter));
