@@ -223,7 +223,7 @@ void MainWindow::finishDownloadStep(const HartResult &result)
     }
     // A failure, or the reply to another request while the waiting step's send was refused: the
     // step is not done and the next one follows. No warning; the status line stays.
-    if (!result.ok || step != downloadStep || step < 0 || step > DownloadLastStep) {
+    if (!result.ok || step != downloadStep) {
         ++downloadStep;
         return;
     }
