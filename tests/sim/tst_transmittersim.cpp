@@ -147,6 +147,7 @@ private slots:
     void realisticPacing();
     void registrationAndState();
     void twoTransmittersOnOneLine();
+    void addedDeviceKeepsItsStateAcrossRestart();
     void addedDeviceRefused_data();
     void addedDeviceRefused();
     void signalDuringStartUp_data();
@@ -692,6 +693,37 @@ void TestTransmitterSim::twoTransmittersOnOneLine()
     QCOMPARE(sim->addedDeviceState(5).value("pollAddress").toInt(), 5);
     QCOMPARE(sim->addedDeviceState(5).value("deviceId").toInt(), 0x2B);
     QCOMPARE(sim->sent().size(), 4);
+}
+
+// What was written into an added transmitter outlives a restart with the same flags.
+void TestTransmitterSim::addedDeviceKeepsItsStateAcrossRestart()
+{
+    const QByteArray second = QByteArray::fromHex("110A00002B");
+    const QByteArray renumbered = QByteArray::fromHex("110A000100");
+    startSim({ QStringLiteral("--fast"), QStringLiteral("--add-device"), QStringLiteral("5:0x2B") });
+    QVERIFY(transact(longFrame(WriteDeviceData, bytes({ Marker, 8 }) + be(3.9f), second)).valid);
+    QVERIFY(transact(longFrame(WriteDeviceData, bytes({ Marker, 9, 0x00, 0x01, 0x00 }), second)).valid);
+    QVERIFY(transact(longFrame(6, bytes({ 9 }), renumbered)).valid);
+    QVERIFY(transact(longFrame(6, bytes({ 2 }))).valid);
+    QTRY_COMPARE(sim->addedDeviceState(5).value("pollAddress").toInt(), 9);
+    QTRY_COMPARE(sim->state().value("pollAddress").toInt(), 2);
+
+    port.close();
+    QVERIFY2(sim->restart(), qPrintable(sim->errorString()));
+    QVERIFY(port.open(sim->portEntry()));
+    QVERIFY(sim->logText().contains(
+        QStringLiteral("also a transmitter at polling address 9, long address 11 0A 00 01 00")));
+    const Reply added = transact(shortFrame(9));
+    QVERIFY(added.valid);
+    QCOMPARE(added.data.right(3), bytes({ 0x00, 0x01, 0x00 }));
+    const Reply alarm = transact(longFrame(ReadDeviceData, bytes({ Marker, 8 }), renumbered));
+    QVERIFY(alarm.valid);
+    QCOMPARE(floatAt(alarm.data, 3), 3.9f);
+    const Reply first = transact(shortFrame(2));
+    QVERIFY(first.valid);
+    QCOMPARE(first.data.right(3), bytes({ 0, 0, 0x2A }));
+    port.write(shortFrame(5));
+    QVERIFY(sim->waitForLog(QStringLiteral("polling address 5, not mine")));
 }
 
 void TestTransmitterSim::addedDeviceRefused_data()

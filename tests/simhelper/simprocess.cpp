@@ -113,18 +113,25 @@ bool SimProcess::start(
         error = QStringLiteral("cannot create ") + dir;
         return false;
     }
+    startedHome = configHome;
+    startedPort = portName;
+    startedArguments = arguments;
     QFile::remove(dir + QStringLiteral("/sim.log"));
-    QFile::remove(dir + QStringLiteral("/state.json"));
-    for (const QString &name : QDir(dir).entryList({ QStringLiteral("state-*.json") }, QDir::Files))
-        QFile::remove(dir + QLatin1Char('/') + name);
-    const bool readingState = !startSignals.isEmpty() && startSignalWay == SignalWhileReadingState;
-    const bool blockedByParent = !startSignals.isEmpty() && startSignalWay == SignalBlockedByParent;
+    if (!keepingState) {
+        QFile::remove(dir + QStringLiteral("/state.json"));
+        for (const QString &name : QDir(dir).entryList({ QStringLiteral("state-*.json") }, QDir::Files))
+            QFile::remove(dir + QLatin1Char('/') + name);
+    }
+    // The start-up signals and the initial state are for the first start only.
+    const bool signalling = !keepingState && !startSignals.isEmpty();
+    const bool readingState = signalling && startSignalWay == SignalWhileReadingState;
+    const bool blockedByParent = signalling && startSignalWay == SignalBlockedByParent;
     if (readingState) {
         if (mkfifo(QFile::encodeName(dir + QStringLiteral("/state.json")).constData(), 0600) != 0) {
             error = QStringLiteral("cannot make the state pipe: ") + QString::fromLocal8Bit(strerror(errno));
             return false;
         }
-    } else if (!initialState.isEmpty()) {
+    } else if (!keepingState && !initialState.isEmpty()) {
         QFile f(dir + QStringLiteral("/state.json"));
         if (!f.open(QIODevice::WriteOnly)) {
             error = f.errorString();
@@ -228,6 +235,16 @@ bool SimProcess::signalWhileReadingState(int timeoutMs)
     if (!written)
         error = QStringLiteral("cannot write the state pipe");
     return written;
+}
+
+bool SimProcess::restart(int timeoutMs)
+{
+    if (!stop(timeoutMs))
+        return false;
+    keepingState = true;
+    const bool started = start(startedHome, startedPort, startedArguments, timeoutMs);
+    keepingState = false;
+    return started;
 }
 
 bool SimProcess::stop(int timeoutMs)

@@ -58,6 +58,9 @@ public:
         int timeoutMs = 10000);
     // SIGTERM, then waits; true when it ended by itself and removed its port entry.
     bool stop(int timeoutMs = 5000);
+    // stop(), then start() with what it was last started with, keeping the state files as the
+    // simulator left them.
+    bool restart(int timeoutMs = 10000);
     // Waits for the simulator to end by itself; true when it ended cleanly and removed its port entry.
     bool waitForEnd(int timeoutMs = 5000);
     // SIGKILL, as when the device goes away: the port entry is left dangling.
@@ -96,6 +99,10 @@ private:
     QString dir;
     QString error;
     QByteArray output;
+    QString startedHome;
+    QString startedPort;
+    QStringList startedArguments;
+    bool keepingState = false;
     int controls = 0;
 };
 

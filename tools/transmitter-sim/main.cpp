@@ -158,10 +158,12 @@ int main(int argc, char *argv[])
     for (int i = 0; i < options.addedDevices.size(); ++i) {
         added.emplace_back(new SimDevice);
         SimDevice *other = added.back().get();
-        if (!loadState(options.stateFileOf(i + 1), other))
-            return 2;
+        // N:ID are where an added transmitter starts; what was written into it since, kept in its
+        // own state file, holds as it does for the first one.
         other->state.pollAddress = options.addedDevices.at(i).pollAddress;
         other->state.deviceId = options.addedDevices.at(i).deviceId;
+        if (!loadState(options.stateFileOf(i + 1), other))
+            return 2;
         if (options.requestPreambles >= 0)
             other->state.requestPreambles = options.requestPreambles;
         if (options.sensorWriteStatus >= 0)

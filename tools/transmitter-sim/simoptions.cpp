@@ -123,7 +123,8 @@ bool SimOptions::parse(const QStringList &args, SimOptions *o, QString *error, b
         { "control", "On SIGUSR1 re-read line and fault options from this file.", "path" },
         { "add-device",
             "Another transmitter on the same line at polling address N with device number ID (e.g. 5:43); "
-            "it keeps its own state, in the state file's name with -N before the extension. Repeatable.",
+            "it keeps its own state, in the state file's name with -N before the extension, and N and ID "
+            "hold only until that file says otherwise. Repeatable.",
             "N:ID" },
     };
     const QList<QCommandLineOption> line = {
