@@ -3,12 +3,12 @@
 // The frame-level checks of the same faults are in tests/link (scripted peer) and
 // tests/sim (the simulator's own bytes); here the real timer and pacing run.
 #include "hart_serial.h"
+#include "ptytaker.h"
 #include "simlinesettings.h"
 #include "simprocess.h"
 #include "testconfig.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -254,16 +254,16 @@ void TestFaultCampaign::faultThenRecovery()
     QElapsedTimer sinceFault;
     sinceFault.start();
     QVERIFY(send(uchar(command), mode, data, true));
+    // Another program that takes the unplugged transmitter's pty number as soon as it is free.
+    PtyTaker stranger;
     if (kind == Unplugged) {
         QTRY_VERIFY(sim->received().size() > before);
         QTest::qWait(50);
+        QVERIFY(stranger.start(sim->ptyPath()));
         QVERIFY(sim->kill());
+        // An unplugged device leaves no device file behind.
         QVERIFY(QFileInfo(sim->portEntry()).isSymLink());
         QVERIFY(!QFileInfo(sim->portEntry()).exists());
-        // An unplugged device leaves no device file behind. The killed simulator's entry would
-        // dangle, and once the link lets go of the old pty a parallel test may get the same
-        // pty number, bringing the entry back to life.
-        QVERIFY(QFile::remove(sim->portEntry()));
     }
     const Outcome fault = waitResult(before);
     QVERIFY2(fault.taken, "no result: the link hangs");
@@ -278,6 +278,8 @@ void TestFaultCampaign::faultThenRecovery()
     QString gone;
     if (kind == Unplugged) {
         QString refusal;
+        // The link has let go of the old pty and the stranger holds its number: still nothing opens.
+        QTRY_VERIFY(stranger.taken().contains(PtyTaker::ptyNumber(sim->ptyPath())));
         QVERIFY(!send(CmdReadDynamicVars, mode, QByteArray(), false, &refusal));
         QCOMPARE(refusal, OpenFailed);
         gone = QStringLiteral(", then ") + refusal;
@@ -300,6 +302,7 @@ void TestFaultCampaign::faultThenRecovery()
     QVERIFY(next.ok);
     QCOMPARE(next.items, DynamicVariableItems);
     QCOMPARE(next.transmissions, kind == StaleReply ? 2 : 1);
+    QCOMPARE(stranger.bytesReceived(), 0);
 
     const QString row = QString::fromUtf8(QTest::currentDataTag());
     table << QStringLiteral("%1 | %2 | %3 | %4")

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include <fcntl.h>
@@ -274,6 +275,19 @@ bool SimProcess::kill(int timeoutMs)
 {
     if (!isRunning())
         return false;
+    // The pty's number goes back to the system once the tool lets go of it, and the next
+    // program to open a pty gets it: an entry still naming it would come back to life there.
+    // So the entry is turned to a path that never exists before the simulator goes.
+    if (!entry.isEmpty()) {
+        const QString unplugged = entry + QStringLiteral(".unplugged");
+        QFile::remove(unplugged);
+        if (!QFile::link(dir + QStringLiteral("/unplugged"), unplugged)
+            || ::rename(QFile::encodeName(unplugged).constData(), QFile::encodeName(entry).constData())
+                != 0) {
+            error = QStringLiteral("cannot unplug the port entry ") + entry;
+            return false;
+        }
+    }
     process.kill();
     return process.waitForFinished(timeoutMs);
 }

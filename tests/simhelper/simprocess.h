@@ -63,7 +63,8 @@ public:
     bool restart(int timeoutMs = 10000);
     // Waits for the simulator to end by itself; true when it ended cleanly and removed its port entry.
     bool waitForEnd(int timeoutMs = 5000);
-    // SIGKILL, as when the device goes away: the port entry is left dangling.
+    // SIGKILL, as when the device goes away: the port entry is left dangling, and opens nothing
+    // until a simulator registers under that name again.
     bool kill(int timeoutMs = 5000);
     bool isRunning() const;
 

@@ -1,5 +1,6 @@
 #include "boxanswerer.h"
 #include "ptypeer.h"
+#include "ptytaker.h"
 #include "reportlines.h"
 #include "simprocess.h"
 #include "testconfig.h"
@@ -210,9 +211,13 @@ void TestWindowLinkChange::transmitterGoneDuringDownload()
 
     child<QPushButton>("pushButton_DownInitialization")->click();
     QTRY_COMPARE_WITH_TIMEOUT(status(), FinalAssemblyStep, StepMs);
+    // Another program takes the transmitter's pty number as soon as the window lets go of it.
+    PtyTaker stranger;
+    QVERIFY(stranger.start(sim->ptyPath()));
     QVERIFY(sim->kill());
 
     QTRY_COMPARE_WITH_TIMEOUT(reports, 1, StepMs);
+    QVERIFY(stranger.taken().contains(PtyTaker::ptyNumber(sim->ptyPath())));
     QCOMPARE(boxes->boxes.size(), 2);
     QCOMPARE(boxes->boxes.at(0).text, PortOpenFailed);
     QCOMPARE(boxes->boxes.at(1).className, QStringLiteral("DialogInitReport"));
@@ -229,6 +234,7 @@ void TestWindowLinkChange::transmitterGoneDuringDownload()
         status(), QStringLiteral(" 电流输出校准参数复位中,请等待..."), StepMs);
     QTRY_VERIFY_WITH_TIMEOUT(commandsReceived(CmdWriteDeviceData) > 0, StepMs);
     QCOMPARE(boxes->boxes.size(), 2);
+    QCOMPARE(stranger.bytesReceived(), 0);
 }
 
 QTEST_MAIN(TestWindowLinkChange)
