@@ -2,7 +2,8 @@
 """The built program, driven from outside under Xvfb with xdotool: a simulated transmitter
 registered as COM5 (and a silent one as COM3, listed first), the operator chooses COM5 in the
 port list, runs the online test, answers its box and exits through the file menu; the settings
-store must then hold the chosen port and the initialization mark.
+store must then hold the chosen port and the initialization mark. No GL driver may be loaded into
+the program (it draws nothing with OpenGL, and an unloaded driver's memory would read as leaked).
 
 usage: e2e_online.py HART_PROGRAM TRANSMITTER_SIM
 """
@@ -160,6 +161,11 @@ def run(hart, sim):
         if title != HART_TITLE:
             raise Failure("window title %r, expected %r" % (title, HART_TITLE))
         print("window shown: %r" % title)
+        # The program draws nothing with OpenGL, so no GL driver may be loaded into it.
+        with open("/proc/%d/maps" % program.pid, encoding="utf-8", errors="replace") as maps:
+            drivers = sorted({line.split()[-1] for line in maps if "_dri.so" in line})
+        if drivers:
+            raise Failure("a GL driver is loaded: %s" % " ".join(drivers))
 
         geometry = dict(line.split("=", 1) for line in s.xdotool("getwindowgeometry", "--shell", window).split())
         width, height = int(geometry["WIDTH"]), int(geometry["HEIGHT"])
