@@ -33,6 +33,11 @@ PORT_LIST_FROM_BOTTOM_RIGHT = (56, 26)
 ONLINE_READS = ["0", "144/1", "144/10", "144/8", "13", "12", "16"]
 
 
+DESKTOP_SESSION_VARIABLES = {"WAYLAND_DISPLAY", "XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP", "DESKTOP_SESSION",
+                             "GNOME_DESKTOP_SESSION_ID", "KDE_FULL_SESSION", "KDE_SESSION_VERSION", "XMODIFIERS",
+                             "GTK_MODULES", "GTK_IM_MODULE"}
+
+
 class Failure(Exception):
     pass
 
@@ -58,8 +63,11 @@ class Session:
         self.procs = []
         self.env = dict(os.environ)
         self.env["XDG_CONFIG_HOME"] = self.config
-        self.env.pop("QT_QPA_PLATFORM", None)
-        self.env.pop("WAYLAND_DISPLAY", None)
+        # The program runs on a bare private X server: nothing of the desktop the test was started
+        # from (its Qt settings, platform theme, input method) may choose how it looks or what it loads.
+        for name in list(self.env):
+            if name.startswith("QT_") or name in DESKTOP_SESSION_VARIABLES:
+                del self.env[name]
 
     def start_x(self):
         try:
