@@ -106,6 +106,12 @@ bool SimProcess::isRunning() const
 bool SimProcess::start(
     const QString &configHome, const QString &portName, const QStringList &arguments, int timeoutMs)
 {
+    return launch(configHome, portName, arguments, timeoutMs, false);
+}
+
+bool SimProcess::launch(const QString &configHome, const QString &portName, const QStringList &arguments,
+    int timeoutMs, bool keepingState)
+{
     error.clear();
     output.clear();
     controls = 0;
@@ -242,10 +248,7 @@ bool SimProcess::restart(int timeoutMs)
 {
     if (!stop(timeoutMs))
         return false;
-    keepingState = true;
-    const bool started = start(startedHome, startedPort, startedArguments, timeoutMs);
-    keepingState = false;
-    return started;
+    return launch(startedHome, startedPort, startedArguments, timeoutMs, true);
 }
 
 bool SimProcess::stop(int timeoutMs)

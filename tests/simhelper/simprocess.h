@@ -88,6 +88,9 @@ public:
     bool setFaults(const QStringList &arguments, int timeoutMs = 5000);
 
 private:
+    // start(); with keepingState, the state files stay and no start-up signal is sent.
+    bool launch(const QString &configHome, const QString &portName, const QStringList &arguments,
+        int timeoutMs, bool keepingState);
     QList<QByteArray> frames(const QString &tag) const;
     bool signalWhileReadingState(int timeoutMs);
 
@@ -103,7 +106,6 @@ private:
     QString startedHome;
     QString startedPort;
     QStringList startedArguments;
-    bool keepingState = false;
     int controls = 0;
 };
 
