@@ -55,7 +55,9 @@ void PtyTaker::stop()
 
 void PtyTaker::readOutput()
 {
-    output += process.readAllStandardOutput();
+    // A taker that was never started has nothing to read.
+    if (process.isOpen())
+        output += process.readAllStandardOutput();
 }
 
 QList<int> PtyTaker::taken()
